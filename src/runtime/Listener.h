@@ -1,0 +1,60 @@
+#pragma once
+
+#include "runtime/Component.h"
+#include "runtime/EventObject.h"
+#include "runtime/ObjectRef.h"
+#include "runtime/SceneObject.h"
+
+#include <array>
+#include <cstring>
+#include <functional>
+#include <type_traits>
+#include <typeinfo>
+
+namespace glint {
+
+// A method bound to an object, as an event listener. Two listeners are equal when they call the same
+// method on the same object, so a listener is removed by building it again. A listener on a component
+// goes quiet once the component's object is destroyed.
+class Listener {
+public:
+    template <class C> static Listener of(C* target, void (C::*method)()) {
+        Listener l(target, method);
+        l.plain_ = [target, method] { (target->*method)(); };
+        return l;
+    }
+    template <class C> static Listener of(C* target, void (C::*method)(const EventObject&)) {
+        Listener l(target, method);
+        l.data_ = [target, method](const EventObject& e) { (target->*method)(e); };
+        return l;
+    }
+
+    bool takesData() const { return static_cast<bool>(data_); }
+    bool alive() const { return !guarded_ || guard_.get() != nullptr; }
+    void operator()(const EventObject& event) const;
+
+    friend bool operator==(const Listener& a, const Listener& b) {
+        return a.target_ == b.target_ && a.type_ == b.type_ && a.method_ == b.method_ &&
+               a.takesData() == b.takesData();
+    }
+
+private:
+    template <class C, class M> Listener(C* target, M method) : target_(target), type_(&typeid(M)) {
+        static_assert(sizeof(M) <= sizeof(method_));
+        std::memcpy(method_.data(), &method, sizeof(M));
+        if constexpr (std::is_base_of_v<Component, C>) {
+            guarded_ = true;
+            guard_ = ObjectRef(&target->object());
+        }
+    }
+
+    const void* target_;
+    const std::type_info* type_;
+    std::array<unsigned char, 2 * sizeof(void*)> method_{};
+    bool guarded_ = false;
+    ObjectRef guard_;
+    std::function<void()> plain_;
+    std::function<void(const EventObject&)> data_;
+};
+
+} // namespace glint

@@ -1,0 +1,204 @@
+#pragma once
+
+#include "runtime/AudioClip.h"
+#include "runtime/AudioDevice.h"
+#include "runtime/DateTime.h"
+#include "runtime/Log.h"
+#include "runtime/Random.h"
+#include "runtime/SceneObject.h"
+#include "runtime/Template.h"
+#include "runtime/Texture.h"
+#include "runtime/Tween.h"
+#include "runtime/Vec2.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace glint {
+
+class Camera;
+class Presenter;
+class PictureRenderer;
+class TouchArea;
+
+// The 2D game run time: owns the scene, steps the frame loop and serves the clock, random numbers, the
+// date, the screen, audio and the log. One exists at a time (handles look objects up through it).
+//
+// One frame, in this order:
+//   1. input       touches began, dragged and ended, delivered to touch areas
+//   2. start       start hooks of components that have not started and are active
+//   3. update      components' updates (sprite callbacks and behaviours)
+//   4. late        late updates by lateOrder(): timers first, then the rest; then timed waits
+//   5. tweens
+//   6. flush       deferred destruction; components created this frame join the phase lists
+//   7. draw        the presenter, if any
+class Runtime {
+public:
+    struct Options {
+        std::uint64_t seed = 1;
+        int screenWidth = 480;
+        int screenHeight = 800;
+        std::string deviceId = "headless";
+        std::function<DateTime()> clock; // local date and time; the system's when empty
+    };
+
+    Runtime();
+    explicit Runtime(Options options);
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+    ~Runtime();
+
+    static Runtime* current() { return current_; }
+
+    // Scene.
+    SceneObject& root() { return *root_; }
+    SceneObject& create(std::string name, SceneObject* parent = nullptr);
+    SceneObject& instantiate(const Template& recipe, SceneObject* parent = nullptr);
+    // First object of that name in the scene, depth first; active ones only when asked.
+    SceneObject* find(std::string_view name, bool activeOnly = false);
+    SceneObject* resolve(std::uint32_t slot, std::uint32_t generation) const;
+
+    // Scene content, by name: templates, pictures and sounds.
+    const Template& addTemplate(Template recipe);
+    const Template* templateNamed(std::string_view name) const;
+    const Texture& addTexture(Texture texture);
+    const Texture* texture(std::string_view name) const;
+    const AudioClip& addClip(AudioClip clip);
+    const AudioClip* clip(std::string_view name) const;
+
+    // The frame loop.
+    static constexpr float DEFAULT_STEP = 1.0f / 60.0f;
+    void step(float dt = DEFAULT_STEP);
+    // The frame clock: seconds since start, the same for every read within a frame.
+    float time() const { return time_; }
+    float deltaTime() const { return dt_; }
+    std::uint64_t frame() const { return frame_; }
+
+    // Input, in screen pixels; queued and delivered in the next frame's input phase.
+    void pointerDown(float x, float y);
+    void pointerMove(float x, float y);
+    void pointerUp(float x, float y);
+    bool pointerHeld() const { return pointerHeld_; }
+    Vec2 pointerPosition() const { return pointer_; }
+    // The touch area that a press at this screen point would reach.
+    TouchArea* hitTest(float screenX, float screenY);
+
+    // The application's pause step (to the background: true) and quit step, sent to every component.
+    void applicationPause(bool paused);
+    void applicationQuit();
+
+    // Timed waits tied to an object: the callback runs once, `seconds` after now, unless the object is
+    // destroyed first or the wait is cancelled. 0 is never a wait id.
+    using WaitId = std::uint64_t;
+    WaitId wait(const SceneObject& owner, float seconds, std::function<void()> callback);
+    void cancelWait(WaitId id);
+    std::size_t pendingWaits() const { return waits_.size(); }
+
+    TweenRunner& tweens() { return tweens_; }
+    Random& random() { return random_; }
+    Log& log() { return log_; }
+    DateTime now() const;
+    void setClock(std::function<DateTime()> clock) { options_.clock = std::move(clock); }
+    int screenWidth() const { return options_.screenWidth; }
+    int screenHeight() const { return options_.screenHeight; }
+    void setScreenSize(int width, int height);
+    const std::string& deviceId() const { return options_.deviceId; }
+
+    Camera* mainCamera() const;
+    void setMainCamera(Camera* camera);
+    AudioDevice& audio() { return *audio_; }
+    void setAudioDevice(std::unique_ptr<AudioDevice> device);
+    void setPresenter(Presenter* presenter) { presenter_ = presenter; }
+
+    // Drawing order: sorting layers by name, front-most last.
+    void setSortingLayers(std::vector<std::string> names) { sortingLayers_ = std::move(names); }
+    int sortingLayerIndex(std::string_view name) const;
+    // Every renderer that draws this frame, back to front.
+    std::vector<PictureRenderer*> drawList();
+
+private:
+    friend class SceneObject;
+    std::uint32_t allocateSlot(SceneObject& object);
+    void releaseSlot(const SceneObject& object);
+    void enlist(Component& component, unsigned phases);
+    void markDestroyed(SceneObject& object);
+
+    void deliverInput();
+    void runStarts();
+    void runUpdates();
+    void runLateUpdates();
+    void runWaits();
+    void flush();
+    void forEachComponent(const std::function<void(Component&)>& fn);
+
+    struct DrawKey {
+        int layer;
+        int order;
+        float depth;
+        std::uint64_t serial;
+        bool operator<(const DrawKey& o) const;
+    };
+    DrawKey drawKeyOf(const SceneObject& object) const;
+
+    static Runtime* current_;
+    Options options_;
+    Log log_;
+    Random random_;
+    std::unique_ptr<SceneObject> root_;
+
+    struct Slot {
+        SceneObject* object = nullptr;
+        std::uint32_t generation = 1;
+    };
+    std::vector<Slot> slots_;
+    std::vector<std::uint32_t> freeSlots_;
+    std::uint64_t nextSerial_ = 1;
+
+    std::vector<Component*> starting_;
+    std::vector<Component*> updating_;
+    std::vector<Component*> late_;
+    std::vector<std::pair<Component*, unsigned>> joining_;
+    std::vector<SceneObject*> doomed_;
+
+    struct Wait {
+        WaitId id;
+        ObjectRef owner;
+        float due;
+        std::function<void()> callback;
+    };
+    std::vector<Wait> waits_;
+    WaitId nextWait_ = 1;
+
+    TweenRunner tweens_;
+    std::unordered_map<std::string, Template> templates_;
+    std::unordered_map<std::string, Texture> textures_;
+    std::unordered_map<std::string, AudioClip> clips_;
+    std::vector<std::string> sortingLayers_{"Default"};
+
+    enum class PointerEvent { Down, Move, Up };
+    struct QueuedPointer {
+        PointerEvent kind;
+        float x;
+        float y;
+    };
+    std::vector<QueuedPointer> pointerQueue_;
+    Vec2 pointer_;
+    bool pointerHeld_ = false;
+    ObjectRef pressed_;
+
+    ObjectRef camera_;
+    std::unique_ptr<AudioDevice> audio_;
+    Presenter* presenter_ = nullptr;
+
+    double clock_ = 0;
+    float time_ = 0;
+    float dt_ = 0;
+    std::uint64_t frame_ = 0;
+};
+
+} // namespace glint

@@ -1,0 +1,169 @@
+#include "runtime/SceneObject.h"
+
+#include "runtime/Runtime.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace glint {
+
+namespace {
+constexpr float DEG = std::numbers::pi_v<float> / 180.0f;
+
+Vec3 rotateZ(Vec3 v, float degrees) {
+    if (degrees == 0)
+        return v;
+    const float c = std::cos(degrees * DEG);
+    const float s = std::sin(degrees * DEG);
+    return {v.x * c - v.y * s, v.x * s + v.y * c, v.z};
+}
+} // namespace
+
+SceneObject::SceneObject(Runtime& runtime, std::string name) : runtime_(runtime), name_(std::move(name)) {
+    slot_ = runtime_.allocateSlot(*this);
+}
+
+SceneObject::~SceneObject() {
+    // Children go first, so that a component never outlives the objects it was built with.
+    children_.clear();
+    components_.clear();
+    runtime_.releaseSlot(*this);
+}
+
+SceneObject* SceneObject::parent() const {
+    return parent_ == &runtime_.root() ? nullptr : parent_;
+}
+
+void SceneObject::setParent(SceneObject* parent, bool keepWorld) {
+    SceneObject* target = parent ? parent : &runtime_.root();
+    if (target == parent_ || target == this)
+        return;
+    const Vec3 worldPos = position();
+    const Vec3 worldRot = rotation();
+    const bool wasActive = activeInHierarchy();
+    std::unique_ptr<SceneObject> self;
+    if (parent_) {
+        auto& siblings = parent_->children_;
+        for (auto it = siblings.begin(); it != siblings.end(); ++it)
+            if (it->get() == this) {
+                self = std::move(*it);
+                siblings.erase(it);
+                break;
+            }
+    }
+    if (!self)
+        self.reset(this);
+    parent_ = target;
+    target->children_.push_back(std::move(self));
+    if (keepWorld) {
+        setPosition(worldPos);
+        setRotation(worldRot);
+    }
+    if (!wasActive && activeInHierarchy())
+        notifyEnabled();
+}
+
+SceneObject* SceneObject::child(std::string_view name) const {
+    for (const auto& c : children_)
+        if (c->name_ == name && !c->destroyed_)
+            return c.get();
+    return nullptr;
+}
+
+SceneObject* SceneObject::find(std::string_view name) {
+    if (destroyed_)
+        return nullptr;
+    if (name_ == name)
+        return this;
+    for (std::size_t i = 0; i < children_.size(); ++i)
+        if (SceneObject* found = children_[i]->find(name))
+            return found;
+    return nullptr;
+}
+
+Vec3 SceneObject::position() const {
+    if (!parent_)
+        return localPosition_;
+    const Vec3 base = parent_->position();
+    const Vec3 scale = parent_->lossyScale();
+    const Vec3 scaled{localPosition_.x * scale.x, localPosition_.y * scale.y, localPosition_.z * scale.z};
+    return base + rotateZ(scaled, parent_->rotation().z);
+}
+
+void SceneObject::setPosition(Vec3 p) {
+    if (!parent_) {
+        localPosition_ = p;
+        return;
+    }
+    const Vec3 local = rotateZ(p - parent_->position(), -parent_->rotation().z);
+    const Vec3 scale = parent_->lossyScale();
+    auto divide = [](float a, float b) { return b == 0 ? 0 : a / b; };
+    localPosition_ = {divide(local.x, scale.x), divide(local.y, scale.y), divide(local.z, scale.z)};
+}
+
+Vec3 SceneObject::rotation() const { return parent_ ? parent_->rotation() + localRotation_ : localRotation_; }
+
+void SceneObject::setRotation(Vec3 r) { localRotation_ = parent_ ? r - parent_->rotation() : r; }
+
+Vec3 SceneObject::lossyScale() const {
+    if (!parent_)
+        return localScale_;
+    const Vec3 p = parent_->lossyScale();
+    return {p.x * localScale_.x, p.y * localScale_.y, p.z * localScale_.z};
+}
+
+bool SceneObject::activeInHierarchy() const {
+    for (const SceneObject* o = this; o; o = o->parent_)
+        if (!o->active_)
+            return false;
+    return true;
+}
+
+void SceneObject::setActive(bool active) {
+    if (active_ == active)
+        return;
+    const bool was = activeInHierarchy();
+    active_ = active;
+    if (!was && activeInHierarchy())
+        notifyEnabled();
+}
+
+void SceneObject::notifyEnabled() {
+    for (std::size_t i = 0; i < components_.size(); ++i)
+        components_[i]->onEnable();
+    for (std::size_t i = 0; i < children_.size(); ++i)
+        if (children_[i]->active_)
+            children_[i]->notifyEnabled();
+}
+
+void SceneObject::destroy() {
+    if (!destroyed_)
+        runtime_.markDestroyed(*this);
+}
+
+void SceneObject::attach(std::unique_ptr<Component> component, const MethodTable* methods, unsigned phases) {
+    component->object_ = this;
+    component->methods_ = methods;
+    Component& c = *component;
+    components_.push_back(std::move(component));
+    runtime_.enlist(c, phases);
+}
+
+bool SceneObject::call(std::string_view method, const Value& arg) {
+    bool answered = false;
+    // By index: a handler may add components to this object.
+    for (std::size_t i = 0; i < components_.size(); ++i) {
+        Component& c = *components_[i];
+        if (!c.methods_)
+            continue;
+        if (const MethodTable::Entry* e = c.methods_->find(method)) {
+            answered = true;
+            e->invoke(c, arg);
+        }
+    }
+    if (!answered)
+        runtime_.log().debug("call: nothing on \"" + name_ + "\" answers to " + std::string(method));
+    return answered;
+}
+
+} // namespace glint
