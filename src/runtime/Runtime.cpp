@@ -255,7 +255,13 @@ void Runtime::pointerDown(float x, float y) { pointerQueue_.push_back({PointerEv
 void Runtime::pointerMove(float x, float y) { pointerQueue_.push_back({PointerEvent::Move, x, y}); }
 void Runtime::pointerUp(float x, float y) { pointerQueue_.push_back({PointerEvent::Up, x, y}); }
 
+bool Runtime::keyPressed(std::string_view name) const {
+    return std::find(keysThisFrame_.begin(), keysThisFrame_.end(), name) != keysThisFrame_.end();
+}
+
 void Runtime::deliverInput() {
+    keysThisFrame_.swap(keyQueue_);
+    keyQueue_.clear();
     auto send = [](SceneObject* o, void (Component::*hook)()) {
         if (!o)
             return;

@@ -85,6 +85,10 @@ public:
     void pointerUp(float x, float y);
     bool pointerHeld() const { return pointerHeld_; }
     Vec2 pointerPosition() const { return pointer_; }
+    // Keys by name ("escape" is the phone's back key), queued like touches: keyDown() now, and
+    // keyPressed() reads true for every read during the next frame.
+    void keyDown(std::string name) { keyQueue_.push_back(std::move(name)); }
+    bool keyPressed(std::string_view name) const;
     // The touch area that a press at this screen point would reach.
     TouchArea* hitTest(float screenX, float screenY);
 
@@ -187,6 +191,8 @@ private:
         float y;
     };
     std::vector<QueuedPointer> pointerQueue_;
+    std::vector<std::string> keyQueue_;
+    std::vector<std::string> keysThisFrame_;
     Vec2 pointer_;
     bool pointerHeld_ = false;
     ObjectRef pressed_;

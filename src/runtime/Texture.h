@@ -4,8 +4,9 @@
 
 namespace glint {
 
-// A picture the scene refers to by name. The size is in design pixels; what the pixels are is the
-// drawing back end's business (it resolves `source`, e.g. an SVG file or a rendered glyph).
+// A picture the scene refers to by name. The size is in design pixels. `source` says where the pixels
+// come from, and the drawing back end resolves it: a path relative to the assets folder (an .svg file,
+// rasterised at the size it is drawn), or "glyph:<style>:<text>" for text rendered from a font.
 struct Texture {
     std::string name;
     int width = 0;
