@@ -49,9 +49,13 @@ void DisplayObject::setFlatTouch(bool on) {
         }
 }
 
-float DisplayObject::scale() const { return object().localScale().x; }
+float DisplayObject::scale() const {
+    return object().localScale().x;
+}
 
-void DisplayObject::scale(float value) { object().setLocalScale({value, value, value}); }
+void DisplayObject::scale(float value) {
+    object().setLocalScale({value, value, value});
+}
 
 void DisplayObject::rotation(float value) {
     _rotation = value;
@@ -64,14 +68,19 @@ void DisplayObject::SetFlashPostion(float fx, float fy) {
     SetPostion(CoordinateSystem::FlashXToSceneX(fx), CoordinateSystem::FlashYToSceneY(fy));
 }
 
-void DisplayObject::SetPostion(float px, float py) { object().setPosition({px / 100, py / 100, 0}); }
+void DisplayObject::SetPostion(float px, float py) {
+    object().setPosition({px / 100, py / 100, 0});
+}
 
-void DisplayObject::SetLocalPostion(float px, float py) { object().setLocalPosition({px / 100, py / 100, 0}); }
+void DisplayObject::SetLocalPostion(float px, float py) {
+    object().setLocalPosition({px / 100, py / 100, 0});
+}
 
 void DisplayObject::SetFlashRotation() {
     if (std::isnan(_rotation)) {
         std::ostringstream text;
-        text << "is Nan============" << "NaN";
+        text << "is Nan============"
+             << "NaN";
         runtime().log().info(text.str());
         return;
     }

@@ -14,7 +14,9 @@ constexpr float SINK = 0.1f;
 constexpr float SINK_TIME = 0.2f;
 } // namespace
 
-void GameButton::start() { sr = object().get<PictureRenderer>(); }
+void GameButton::start() {
+    sr = object().get<PictureRenderer>();
+}
 
 void GameButton::onTouchBegan() {
     if (Anim_type == 1) {

@@ -6,9 +6,13 @@ namespace glint {
 
 int IntervalTimer::ID = 0;
 
-IntervalTimer::IntervalTimer() { ++ID; }
+IntervalTimer::IntervalTimer() {
+    ++ID;
+}
 
-float IntervalTimer::now() const { return runtime().time(); }
+float IntervalTimer::now() const {
+    return runtime().time();
+}
 
 void IntervalTimer::StartIntervalLoop(const std::string& OnUpdate, ParamsPtr OnUpdatePara, ObjectRef Target,
                                       float time, float delay) {
@@ -32,9 +36,9 @@ void IntervalTimer::StartIntervalOneTime(const std::string& OnComplete, ParamsPt
     Running = true;
 }
 
-void IntervalTimer::StartIntervalLoopInTimer(const std::string& OnUpdate, ParamsPtr OnUpdatePara, ObjectRef Target,
-                                             const std::string& OnComplete, ParamsPtr OnCompletePara,
-                                             float Limittime, float delay) {
+void IntervalTimer::StartIntervalLoopInTimer(const std::string& OnUpdate, ParamsPtr OnUpdatePara,
+                                             ObjectRef Target, const std::string& OnComplete,
+                                             ParamsPtr OnCompletePara, float Limittime, float delay) {
     loopType = 2;
     updateHandle = OnUpdate;
     updatePara = std::move(OnUpdatePara);
@@ -70,7 +74,9 @@ void IntervalTimer::ChangeCompletePara(const std::string& Key, Value value) {
     updatePara->set(Key, std::move(value));
 }
 
-Value IntervalTimer::GetCompleteParavalue(const std::string& Key) const { return updatePara->get(Key); }
+Value IntervalTimer::GetCompleteParavalue(const std::string& Key) const {
+    return updatePara->get(Key);
+}
 
 float IntervalTimer::GetOnTimeLeftTime() const {
     if (!Running)

@@ -17,7 +17,9 @@ void SoundBase::start() {
     WaitHash = std::make_unique<std::vector<SoundUO>>();
 }
 
-AudioOutput* SoundBase::output() const { return object().get<AudioOutput>(); }
+AudioOutput* SoundBase::output() const {
+    return object().get<AudioOutput>();
+}
 
 void SoundBase::Mute() {
     if (auto* out = output())

@@ -18,7 +18,9 @@ void AudioOutput::stop() {
     main_ = 0;
 }
 
-bool AudioOutput::isPlaying() const { return main_ && runtime().audio().playing(main_); }
+bool AudioOutput::isPlaying() const {
+    return main_ && runtime().audio().playing(main_);
+}
 
 void AudioOutput::playOneShot(const AudioClip& oneShot, float volumeScale) {
     AudioDevice& device = runtime().audio();

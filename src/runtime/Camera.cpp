@@ -9,7 +9,9 @@ float Camera::aspect() const {
     if (aspect_ > 0)
         return aspect_;
     const auto& rt = runtime();
-    return rt.screenHeight() > 0 ? static_cast<float>(rt.screenWidth()) / static_cast<float>(rt.screenHeight()) : 1;
+    return rt.screenHeight() > 0
+               ? static_cast<float>(rt.screenWidth()) / static_cast<float>(rt.screenHeight())
+               : 1;
 }
 
 Vec3 Camera::screenToWorld(Vec3 screen) const {

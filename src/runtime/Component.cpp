@@ -4,6 +4,8 @@
 
 namespace glint {
 
-Runtime& Component::runtime() const { return object_->runtime(); }
+Runtime& Component::runtime() const {
+    return object_->runtime();
+}
 
 } // namespace glint

@@ -18,12 +18,15 @@ namespace glint {
 // goes quiet once the component's object is destroyed.
 class Listener {
 public:
-    template <class C> static Listener of(C* target, void (C::*method)()) {
+    // `target` may be of a class derived from the one that declares the method.
+    template <class C, class T> static Listener of(T* derived, void (C::*method)()) {
+        C* target = derived;
         Listener l(target, method);
         l.plain_ = [target, method] { (target->*method)(); };
         return l;
     }
-    template <class C> static Listener of(C* target, void (C::*method)(const EventObject&)) {
+    template <class C, class T> static Listener of(T* derived, void (C::*method)(const EventObject&)) {
+        C* target = derived;
         Listener l(target, method);
         l.data_ = [target, method](const EventObject& e) { (target->*method)(e); };
         return l;

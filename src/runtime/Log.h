@@ -27,9 +27,15 @@ public:
     void setDebug(bool on) { debug_ = on; }
     bool debugEnabled() const { return debug_; }
     // Replaces where lines go (standard error by default); a null sink silences the channel.
-    void setSink(Sink sink) { sink_ = std::move(sink); hasSink_ = true; }
+    void setSink(Sink sink) {
+        sink_ = std::move(sink);
+        hasSink_ = true;
+    }
 
-    void startCapture() { capturing_ = true; captured_.clear(); }
+    void startCapture() {
+        capturing_ = true;
+        captured_.clear();
+    }
     const std::vector<Line>& captured() const { return captured_; }
     bool contains(std::string_view text) const;
 

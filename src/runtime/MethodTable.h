@@ -4,8 +4,8 @@
 #include "runtime/Value.h"
 
 #include <initializer_list>
-#include <tuple>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -34,7 +34,8 @@ public:
         Invoker invoke;
     };
 
-    MethodTable(const MethodTable* base, std::initializer_list<Entry> entries) : base_(base), entries_(entries) {}
+    MethodTable(const MethodTable* base, std::initializer_list<Entry> entries)
+        : base_(base), entries_(entries) {}
 
     // Most derived first, so a subclass's handler hides its base's handler of the same name.
     const Entry* find(std::string_view name) const {

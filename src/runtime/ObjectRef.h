@@ -17,7 +17,10 @@ public:
     SceneObject* operator->() const { return get(); }
     explicit operator bool() const { return get() != nullptr; }
     bool empty() const { return get() == nullptr; }
-    void reset() { slot_ = 0; generation_ = 0; }
+    void reset() {
+        slot_ = 0;
+        generation_ = 0;
+    }
 
     friend bool operator==(const ObjectRef&, const ObjectRef&) = default;
 

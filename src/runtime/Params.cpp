@@ -28,10 +28,20 @@ bool Params::remove(std::string_view key) {
     return true;
 }
 
-int Params::getInt(std::string_view key, int fallback) const { return get(key).asInt(fallback); }
-float Params::getFloat(std::string_view key, float fallback) const { return get(key).asFloat(fallback); }
-std::string Params::getString(std::string_view key) const { return get(key).asString(); }
-bool Params::getBool(std::string_view key, bool fallback) const { return get(key).asBool(fallback); }
-SceneObject* Params::getObject(std::string_view key) const { return get(key).asObject(); }
+int Params::getInt(std::string_view key, int fallback) const {
+    return get(key).asInt(fallback);
+}
+float Params::getFloat(std::string_view key, float fallback) const {
+    return get(key).asFloat(fallback);
+}
+std::string Params::getString(std::string_view key) const {
+    return get(key).asString();
+}
+bool Params::getBool(std::string_view key, bool fallback) const {
+    return get(key).asBool(fallback);
+}
+SceneObject* Params::getObject(std::string_view key) const {
+    return get(key).asObject();
+}
 
 } // namespace glint

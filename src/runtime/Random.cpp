@@ -3,7 +3,9 @@
 namespace glint {
 
 namespace {
-std::uint32_t rotl(std::uint32_t x, int k) { return (x << k) | (x >> (32 - k)); }
+std::uint32_t rotl(std::uint32_t x, int k) {
+    return (x << k) | (x >> (32 - k));
+}
 } // namespace
 
 void Random::reseed(std::uint64_t seed) {

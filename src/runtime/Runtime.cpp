@@ -70,6 +70,7 @@ SceneObject& Runtime::create(std::string name, SceneObject* parent) {
     SceneObject& ref = *object;
     SceneObject* owner = parent ? parent : root_.get();
     ref.parent_ = owner;
+    ref.activeInHierarchy_ = owner->activeInHierarchy_;
     owner->children_.push_back(std::move(object));
     if (owner->destroyed_)
         markDestroyed(ref); // goes with its parent
@@ -163,7 +164,9 @@ Camera* Runtime::mainCamera() const {
     return o ? o->get<Camera>() : nullptr;
 }
 
-void Runtime::setMainCamera(Camera* camera) { camera_ = camera ? ObjectRef(&camera->object()) : ObjectRef(); }
+void Runtime::setMainCamera(Camera* camera) {
+    camera_ = camera ? ObjectRef(&camera->object()) : ObjectRef();
+}
 
 void Runtime::setAudioDevice(std::unique_ptr<AudioDevice> device) {
     audio_ = device ? std::move(device) : std::make_unique<SilentAudio>();
@@ -212,7 +215,8 @@ std::vector<PictureRenderer*> Runtime::drawList() {
             continue;
         for (auto& c : o->components_)
             if (auto* r = dynamic_cast<PictureRenderer*>(c.get()); r && r->enabled && r->material.mainTexture)
-                keyed.push_back({{sortingLayerIndex(r->sortingLayer), r->order, o->position().z, o->serial()}, r});
+                keyed.push_back(
+                    {{sortingLayerIndex(r->sortingLayer), r->order, o->position().z, o->serial()}, r});
         for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it)
             stack.push_back(it->get());
     }
@@ -238,7 +242,8 @@ TouchArea* Runtime::hitTest(float screenX, float screenY) {
         if (o->destroyed_ || !o->active_)
             continue;
         for (auto& c : o->components_)
-            if (auto* area = dynamic_cast<TouchArea*>(c.get()); area && area->enabled && area->contains(world.x, world.y)) {
+            if (auto* area = dynamic_cast<TouchArea*>(c.get());
+                area && area->enabled && area->contains(world.x, world.y)) {
                 const DrawKey key = drawKeyOf(*o);
                 if (!best || bestKey < key) {
                     best = area;
@@ -251,9 +256,15 @@ TouchArea* Runtime::hitTest(float screenX, float screenY) {
     return best;
 }
 
-void Runtime::pointerDown(float x, float y) { pointerQueue_.push_back({PointerEvent::Down, x, y}); }
-void Runtime::pointerMove(float x, float y) { pointerQueue_.push_back({PointerEvent::Move, x, y}); }
-void Runtime::pointerUp(float x, float y) { pointerQueue_.push_back({PointerEvent::Up, x, y}); }
+void Runtime::pointerDown(float x, float y) {
+    pointerQueue_.push_back({PointerEvent::Down, x, y});
+}
+void Runtime::pointerMove(float x, float y) {
+    pointerQueue_.push_back({PointerEvent::Move, x, y});
+}
+void Runtime::pointerUp(float x, float y) {
+    pointerQueue_.push_back({PointerEvent::Up, x, y});
+}
 
 bool Runtime::keyPressed(std::string_view name) const {
     return std::find(keysThisFrame_.begin(), keysThisFrame_.end(), name) != keysThisFrame_.end();
@@ -307,6 +318,7 @@ void Runtime::step(float dt) {
     dt_ = dt;
     ++frame_;
 
+    admit(); // components made between frames take part in this one
     deliverInput();
     runStarts();
     runUpdates();
@@ -403,26 +415,30 @@ void Runtime::flush() {
         for (SceneObject* o : tops)
             std::erase_if(o->parent_->children_, [o](const auto& c) { return c.get() == o; });
     }
-    if (!joining_.empty()) {
-        std::vector<std::pair<Component*, unsigned>> joining;
-        joining.swap(joining_);
-        bool lateChanged = false;
-        for (auto& [c, phases] : joining) {
-            if (phases & PHASE_START)
-                starting_.push_back(c);
-            else
-                c->started_ = true;
-            if (phases & PHASE_UPDATE)
-                updating_.push_back(c);
-            if (phases & PHASE_LATE) {
-                late_.push_back(c);
-                lateChanged = true;
-            }
+    admit();
+}
+
+void Runtime::admit() {
+    if (joining_.empty())
+        return;
+    std::vector<std::pair<Component*, unsigned>> joining;
+    joining.swap(joining_);
+    bool lateChanged = false;
+    for (auto& [c, phases] : joining) {
+        if (phases & PHASE_START)
+            starting_.push_back(c);
+        else
+            c->started_ = true;
+        if (phases & PHASE_UPDATE)
+            updating_.push_back(c);
+        if (phases & PHASE_LATE) {
+            late_.push_back(c);
+            lateChanged = true;
         }
-        if (lateChanged)
-            std::stable_sort(late_.begin(), late_.end(),
-                             [](Component* a, Component* b) { return a->lateOrder() < b->lateOrder(); });
     }
+    if (lateChanged)
+        std::stable_sort(late_.begin(), late_.end(),
+                         [](Component* a, Component* b) { return a->lateOrder() < b->lateOrder(); });
 }
 
 void Runtime::forEachComponent(const std::function<void(Component&)>& fn) {

@@ -35,7 +35,8 @@ class TouchArea;
 //   3. update      components' updates (sprite callbacks and behaviours)
 //   4. late        late updates by lateOrder(): timers first, then the rest; then timed waits
 //   5. tweens
-//   6. flush       deferred destruction; components created this frame join the phase lists
+//   6. flush       deferred destruction; components created during the frame join the phase lists
+//                  (those created between frames join at the start of the next one)
 //   7. draw        the presenter, if any
 class Runtime {
 public:
@@ -138,6 +139,7 @@ private:
     void runLateUpdates();
     void runWaits();
     void flush();
+    void admit();
     void forEachComponent(const std::function<void(Component&)>& fn);
 
     struct DrawKey {

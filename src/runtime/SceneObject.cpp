@@ -40,7 +40,6 @@ void SceneObject::setParent(SceneObject* parent, bool keepWorld) {
         return;
     const Vec3 worldPos = position();
     const Vec3 worldRot = rotation();
-    const bool wasActive = activeInHierarchy();
     std::unique_ptr<SceneObject> self;
     if (parent_) {
         auto& siblings = parent_->children_;
@@ -59,8 +58,7 @@ void SceneObject::setParent(SceneObject* parent, bool keepWorld) {
         setPosition(worldPos);
         setRotation(worldRot);
     }
-    if (!wasActive && activeInHierarchy())
-        notifyEnabled();
+    refreshActive();
 }
 
 SceneObject* SceneObject::child(std::string_view name) const {
@@ -81,8 +79,9 @@ SceneObject* SceneObject::find(std::string_view name) {
     return nullptr;
 }
 
+// The scene root never moves, so objects right under it are placed by their local transform.
 Vec3 SceneObject::position() const {
-    if (!parent_)
+    if (!parent_ || !parent_->parent_)
         return localPosition_;
     const Vec3 base = parent_->position();
     const Vec3 scale = parent_->lossyScale();
@@ -91,7 +90,7 @@ Vec3 SceneObject::position() const {
 }
 
 void SceneObject::setPosition(Vec3 p) {
-    if (!parent_) {
+    if (!parent_ || !parent_->parent_) {
         localPosition_ = p;
         return;
     }
@@ -101,9 +100,13 @@ void SceneObject::setPosition(Vec3 p) {
     localPosition_ = {divide(local.x, scale.x), divide(local.y, scale.y), divide(local.z, scale.z)};
 }
 
-Vec3 SceneObject::rotation() const { return parent_ ? parent_->rotation() + localRotation_ : localRotation_; }
+Vec3 SceneObject::rotation() const {
+    return parent_ ? parent_->rotation() + localRotation_ : localRotation_;
+}
 
-void SceneObject::setRotation(Vec3 r) { localRotation_ = parent_ ? r - parent_->rotation() : r; }
+void SceneObject::setRotation(Vec3 r) {
+    localRotation_ = parent_ ? r - parent_->rotation() : r;
+}
 
 Vec3 SceneObject::lossyScale() const {
     if (!parent_)
@@ -112,28 +115,23 @@ Vec3 SceneObject::lossyScale() const {
     return {p.x * localScale_.x, p.y * localScale_.y, p.z * localScale_.z};
 }
 
-bool SceneObject::activeInHierarchy() const {
-    for (const SceneObject* o = this; o; o = o->parent_)
-        if (!o->active_)
-            return false;
-    return true;
-}
-
 void SceneObject::setActive(bool active) {
     if (active_ == active)
         return;
-    const bool was = activeInHierarchy();
     active_ = active;
-    if (!was && activeInHierarchy())
-        notifyEnabled();
+    refreshActive();
 }
 
-void SceneObject::notifyEnabled() {
-    for (std::size_t i = 0; i < components_.size(); ++i)
-        components_[i]->onEnable();
+void SceneObject::refreshActive() {
+    const bool was = activeInHierarchy_;
+    activeInHierarchy_ = active_ && (!parent_ || parent_->activeInHierarchy_);
+    if (was == activeInHierarchy_)
+        return;
+    if (activeInHierarchy_)
+        for (std::size_t i = 0; i < components_.size(); ++i)
+            components_[i]->onEnable();
     for (std::size_t i = 0; i < children_.size(); ++i)
-        if (children_[i]->active_)
-            children_[i]->notifyEnabled();
+        children_[i]->refreshActive();
 }
 
 void SceneObject::destroy() {

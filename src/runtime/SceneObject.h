@@ -2,6 +2,7 @@
 
 #include "runtime/Component.h"
 #include "runtime/ObjectRef.h"
+#include "runtime/Ref.h"
 #include "runtime/Value.h"
 #include "runtime/Vec3.h"
 
@@ -29,7 +30,8 @@ public:
     const std::string& name() const { return name_; }
     void setName(std::string name) { name_ = std::move(name); }
 
-    // Hierarchy. setParent keeps the local transform unless keepWorld is set. A null parent is the scene root.
+    // Hierarchy. setParent keeps the local transform unless keepWorld is set. A null parent is the scene
+    // root.
     SceneObject* parent() const;
     void setParent(SceneObject* parent, bool keepWorld = false);
     const std::vector<std::unique_ptr<SceneObject>>& children() const { return children_; }
@@ -52,7 +54,7 @@ public:
 
     // Activity. An inactive object, and everything under it, is not updated, drawn or touched.
     bool activeSelf() const { return active_; }
-    bool activeInHierarchy() const;
+    bool activeInHierarchy() const { return activeInHierarchy_; }
     void setActive(bool active);
 
     // Destruction is deferred to the end of the frame's update phase; from this call on, handles to the
@@ -76,7 +78,8 @@ public:
 private:
     friend class Runtime;
     void attach(std::unique_ptr<Component> component, const MethodTable* methods, unsigned phases);
-    void notifyEnabled();
+    // Recomputes activeInHierarchy below here; components of objects that became active hear onEnable.
+    void refreshActive();
 
     Runtime& runtime_;
     std::string name_;
@@ -87,6 +90,7 @@ private:
     Vec3 localScale_{1, 1, 1};
     Vec3 localRotation_;
     bool active_ = true;
+    bool activeInHierarchy_ = true;
     bool destroyed_ = false;
     std::uint32_t slot_ = 0;
     std::uint32_t generation_ = 0;

@@ -11,14 +11,18 @@ AudioDevice::Voice SilentAudio::play(const AudioClip& clip, float volume, bool l
     return voice;
 }
 
-void SilentAudio::stop(Voice voice) { voices_.erase(voice); }
+void SilentAudio::stop(Voice voice) {
+    voices_.erase(voice);
+}
 
 void SilentAudio::setVolume(Voice voice, float volume) {
     if (auto it = voices_.find(voice); it != voices_.end())
         it->second.volume = volume;
 }
 
-bool SilentAudio::playing(Voice voice) const { return voices_.contains(voice); }
+bool SilentAudio::playing(Voice voice) const {
+    return voices_.contains(voice);
+}
 
 float SilentAudio::volume(Voice voice) const {
     auto it = voices_.find(voice);

@@ -16,6 +16,8 @@ bool TouchArea::contains(float worldX, float worldY) const {
     return std::abs(worldX - cx) <= halfW && std::abs(worldY - cy) <= halfH;
 }
 
-bool TouchArea::live() const { return enabled && !object().destroyed() && object().activeInHierarchy(); }
+bool TouchArea::live() const {
+    return enabled && !object().destroyed() && object().activeInHierarchy();
+}
 
 } // namespace glint

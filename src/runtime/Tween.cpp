@@ -14,18 +14,34 @@ namespace {
 
 constexpr float BACK = 1.70158f;
 
-float linear(float t) { return t; }
-float easeInQuad(float t) { return t * t; }
-float easeOutQuad(float t) { return t * (2 - t); }
-float easeInOutQuad(float t) { return t < 0.5f ? 2 * t * t : -1 + (4 - 2 * t) * t; }
-float easeInCubic(float t) { return t * t * t; }
+float linear(float t) {
+    return t;
+}
+float easeInQuad(float t) {
+    return t * t;
+}
+float easeOutQuad(float t) {
+    return t * (2 - t);
+}
+float easeInOutQuad(float t) {
+    return t < 0.5f ? 2 * t * t : -1 + (4 - 2 * t) * t;
+}
+float easeInCubic(float t) {
+    return t * t * t;
+}
 float easeOutCubic(float t) {
     const float u = t - 1;
     return u * u * u + 1;
 }
-float easeInExpo(float t) { return t <= 0 ? 0 : std::pow(2.0f, 10 * (t - 1)); }
-float easeOutExpo(float t) { return t >= 1 ? 1 : 1 - std::pow(2.0f, -10 * t); }
-float easeInBack(float t) { return t * t * ((BACK + 1) * t - BACK); }
+float easeInExpo(float t) {
+    return t <= 0 ? 0 : std::pow(2.0f, 10 * (t - 1));
+}
+float easeOutExpo(float t) {
+    return t >= 1 ? 1 : 1 - std::pow(2.0f, -10 * t);
+}
+float easeInBack(float t) {
+    return t * t * ((BACK + 1) * t - BACK);
+}
 float easeOutBack(float t) {
     const float u = t - 1;
     return u * u * ((BACK + 1) * u + BACK) + 1;
@@ -51,19 +67,32 @@ float easeOutElastic(float t) {
     constexpr float p = 0.3f;
     return std::pow(2.0f, -10 * t) * std::sin((t - p / 4) * 2 * std::numbers::pi_v<float> / p) + 1;
 }
-float easeOutSine(float t) { return std::sin(t * std::numbers::pi_v<float> / 2); }
-float easeInOutSine(float t) { return -(std::cos(std::numbers::pi_v<float> * t) - 1) / 2; }
+float easeOutSine(float t) {
+    return std::sin(t * std::numbers::pi_v<float> / 2);
+}
+float easeInOutSine(float t) {
+    return -(std::cos(std::numbers::pi_v<float> * t) - 1) / 2;
+}
 
 struct Curve {
     std::string_view name;
     float (*fn)(float);
 };
 constexpr Curve CURVES[] = {
-    {"linear", linear},           {"easeInQuad", easeInQuad},       {"easeOutQuad", easeOutQuad},
-    {"easeInOutQuad", easeInOutQuad}, {"easeInCubic", easeInCubic}, {"easeOutCubic", easeOutCubic},
-    {"easeInExpo", easeInExpo},   {"easeOutExpo", easeOutExpo},     {"easeInBack", easeInBack},
-    {"easeOutBack", easeOutBack}, {"easeOutBounce", easeOutBounce}, {"easeOutElastic", easeOutElastic},
-    {"easeOutSine", easeOutSine}, {"easeInOutSine", easeInOutSine},
+    {"linear", linear},
+    {"easeInQuad", easeInQuad},
+    {"easeOutQuad", easeOutQuad},
+    {"easeInOutQuad", easeInOutQuad},
+    {"easeInCubic", easeInCubic},
+    {"easeOutCubic", easeOutCubic},
+    {"easeInExpo", easeInExpo},
+    {"easeOutExpo", easeOutExpo},
+    {"easeInBack", easeInBack},
+    {"easeOutBack", easeOutBack},
+    {"easeOutBounce", easeOutBounce},
+    {"easeOutElastic", easeOutElastic},
+    {"easeOutSine", easeOutSine},
+    {"easeInOutSine", easeInOutSine},
 };
 
 float (*curveNamed(std::string_view name))(float) {
@@ -75,7 +104,9 @@ float (*curveNamed(std::string_view name))(float) {
     return nullptr;
 }
 
-Runtime& runtimeOf(SceneObject& object) { return object.runtime(); }
+Runtime& runtimeOf(SceneObject& object) {
+    return object.runtime();
+}
 
 } // namespace
 
@@ -99,14 +130,20 @@ void Tween::scaleFrom(SceneObject& o, Vec3 s, TweenArgs a) {
 void Tween::shakeScale(SceneObject& o, Vec3 amount, TweenArgs a) {
     runtimeOf(o).tweens().add(o, TweenRunner::Kind::Shake, amount, std::move(a));
 }
-void Tween::stop(SceneObject& o) { runtimeOf(o).tweens().stop(o); }
-int Tween::count(const SceneObject& o) { return o.runtime().tweens().count(o); }
+void Tween::stop(SceneObject& o) {
+    runtimeOf(o).tweens().stop(o);
+}
+int Tween::count(const SceneObject& o) {
+    return o.runtime().tweens().count(o);
+}
 
 void TweenRunner::add(SceneObject& object, Kind kind, Vec3 value, TweenArgs args) {
-    Running tween{.object = ObjectRef(&object), .kind = kind, .from = {}, .to = value, .args = std::move(args)};
+    Running tween{
+        .object = ObjectRef(&object), .kind = kind, .from = {}, .to = value, .args = std::move(args)};
     tween.curve = curveNamed(tween.args.ease);
     if (!tween.curve) {
-        object.runtime().log().warning("tween: unknown easing \"" + tween.args.ease + "\", using easeOutExpo");
+        object.runtime().log().warning("tween: unknown easing \"" + tween.args.ease +
+                                       "\", using easeOutExpo");
         tween.curve = easeOutExpo;
     }
     if (kind == Kind::ScaleFrom) {
@@ -126,9 +163,8 @@ void TweenRunner::stop(const SceneObject& object) {
 
 int TweenRunner::count(const SceneObject& object) const {
     const ObjectRef ref(&object);
-    return static_cast<int>(std::count_if(tweens_.begin(), tweens_.end(), [&](const Running& t) {
-        return t.object == ref;
-    }));
+    return static_cast<int>(
+        std::count_if(tweens_.begin(), tweens_.end(), [&](const Running& t) { return t.object == ref; }));
 }
 
 void TweenRunner::apply(Runtime& runtime, SceneObject& object, const Running& tw, float t) {

@@ -1,9 +1,281 @@
 #include "runtime/Runtime.h"
 
+#include "support/Recorder.h"
+
 #include <gtest/gtest.h>
 
-TEST(Runtime, Builds) {
-    glint::Runtime rt;
+using namespace glint;
+using glint::test::Recorder;
+
+namespace {
+
+// Writes its phase into a shared journal, to see the frame loop's order.
+class PhaseProbe : public Component {
+public:
+    explicit PhaseProbe(std::vector<std::string>& journal, std::string tag = "", int lateRank = 0)
+        : journal_(journal), tag_(std::move(tag)), lateRank_(lateRank) {}
+    void start() override { journal_.push_back(tag_ + "start"); }
+    void update() override { journal_.push_back(tag_ + "update"); }
+    void lateUpdate() override { journal_.push_back(tag_ + "late"); }
+    int lateOrder() const override { return lateRank_; }
+    void onDestroy() override { journal_.push_back(tag_ + "destroy"); }
+
+private:
+    std::vector<std::string>& journal_;
+    std::string tag_;
+    int lateRank_;
+};
+
+class TwoHandlers : public Component {
+public:
+    static const MethodTable& methods() {
+        static const MethodTable table(nullptr, {MethodTable::bind<&TwoHandlers::onTick>("onTick"),
+                                                 MethodTable::bind<&TwoHandlers::onTable>("onTable")});
+        return table;
+    }
+    void onTick() { ++plainCalls; }
+    void onTable(const ParamsPtr& p) { lastTable = p; }
+    int plainCalls = 0;
+    ParamsPtr lastTable;
+};
+
+} // namespace
+
+TEST(Runtime, FrameRunsStartUpdateLateInThatOrderAndLateByRank) {
+    Runtime rt;
+    std::vector<std::string> journal;
+    SceneObject& o = rt.create("probe");
+    o.add<PhaseProbe>(journal, "a.", 0);
+    o.add<PhaseProbe>(journal, "t.", -1);
     rt.step();
-    EXPECT_EQ(rt.frame(), 1u);
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"a.start", "t.start", "a.update", "t.update", "t.late", "a.late"}));
+}
+
+TEST(Runtime, ComponentsMadeDuringAFrameStartOnTheNextOne) {
+    class Spawner : public Component {
+    public:
+        explicit Spawner(std::vector<std::string>& j) : journal(j) {}
+        void update() override {
+            if (!spawned)
+                runtime().create("spawned").add<PhaseProbe>(journal);
+            spawned = true;
+        }
+        std::vector<std::string>& journal;
+        bool spawned = false;
+    };
+    Runtime rt;
+    std::vector<std::string> journal;
+    rt.create("spawner").add<Spawner>(journal);
+    rt.step();
+    EXPECT_TRUE(journal.empty()); // not even its late update in the frame it was made
+    rt.step();
+    EXPECT_EQ(journal, (std::vector<std::string>{"start", "update", "late"}));
+}
+
+TEST(Runtime, InactiveObjectsAreNotUpdatedAndStartWhenActivated) {
+    Runtime rt;
+    std::vector<std::string> journal;
+    SceneObject& parent = rt.create("parent");
+    SceneObject& child = rt.create("child", &parent);
+    child.add<PhaseProbe>(journal);
+    parent.setActive(false);
+    rt.step();
+    rt.step();
+    EXPECT_TRUE(journal.empty());
+    EXPECT_FALSE(child.activeInHierarchy());
+    parent.setActive(true);
+    rt.step();
+    EXPECT_EQ(journal, (std::vector<std::string>{"start", "update", "late"}));
+}
+
+TEST(Runtime, DestructionIsDeferredAndHandlesEmptyAtOnce) {
+    Runtime rt;
+    std::vector<std::string> journal;
+    SceneObject& parent = rt.create("parent");
+    SceneObject& child = rt.create("child", &parent);
+    child.add<PhaseProbe>(journal);
+    rt.step();
+    const ObjectRef parentRef(&parent);
+    const ObjectRef childRef(&child);
+    const Ref<PhaseProbe> probe(child.get<PhaseProbe>());
+    parent.destroy();
+    EXPECT_TRUE(parentRef.empty());
+    EXPECT_TRUE(childRef.empty());
+    EXPECT_TRUE(probe.empty());
+    EXPECT_EQ(parent.name(), "parent"); // still there until the frame's flush
+    journal.clear();
+    rt.step();
+    EXPECT_EQ(journal, (std::vector<std::string>{"destroy"}));
+    EXPECT_EQ(rt.find("parent"), nullptr);
+    EXPECT_EQ(rt.find("child"), nullptr);
+}
+
+TEST(Runtime, ASlotReusedByANewObjectDoesNotReviveOldHandles) {
+    Runtime rt;
+    SceneObject& a = rt.create("a");
+    const ObjectRef old(&a);
+    a.destroy();
+    rt.step();
+    SceneObject& b = rt.create("b");
+    EXPECT_EQ(old.get(), nullptr);
+    EXPECT_EQ(ObjectRef(&b).get(), &b);
+}
+
+TEST(Runtime, AComponentMayDestroyItselfAndOthersDuringUpdate) {
+    class Destroyer : public Component {
+    public:
+        explicit Destroyer(ObjectRef other) : other_(other) {}
+        void update() override {
+            if (SceneObject* o = other_.get())
+                o->destroy();
+            object().destroy();
+        }
+        ObjectRef other_;
+    };
+    Runtime rt;
+    std::vector<std::string> journal;
+    SceneObject& victim = rt.create("victim");
+    SceneObject& killer = rt.create("killer");
+    killer.add<Destroyer>(ObjectRef(&victim));
+    victim.add<PhaseProbe>(journal); // updates after the killer: must be skipped once doomed
+    rt.step();
+    rt.step();
+    EXPECT_EQ(journal, (std::vector<std::string>{"start", "destroy"}));
+    EXPECT_EQ(rt.root().children().size(), 0u);
+}
+
+TEST(Runtime, CallByNameReachesEveryAnsweringComponentInOrder) {
+    Runtime rt;
+    rt.log().startCapture();
+    SceneObject& o = rt.create("target");
+    auto& first = o.add<TwoHandlers>();
+    auto& recorder = o.add<Recorder>();
+    auto& second = o.add<TwoHandlers>();
+
+    EXPECT_TRUE(o.call("onTick", 5));
+    EXPECT_EQ(first.plainCalls, 1);
+    EXPECT_EQ(second.plainCalls, 1);
+    ASSERT_EQ(recorder.calls.size(), 1u);
+    EXPECT_EQ(recorder.calls[0].arg.asInt(), 5);
+
+    auto table = Params::make({{"k", 1}});
+    o.call("onTable", table);
+    EXPECT_EQ(first.lastTable, table);
+    o.call("onTable", 3); // not a table: the handler sees null
+    EXPECT_EQ(first.lastTable, nullptr);
+
+    EXPECT_FALSE(o.call("noSuchMethod"));
+    EXPECT_TRUE(rt.log().contains("noSuchMethod"));
+}
+
+TEST(Runtime, TemplatesBuildFreshTrees) {
+    Runtime rt;
+    const Template& tpl = rt.addTemplate({"Jewel", [](SceneObject& root) {
+                                              root.setLocalScale({2, 2, 2});
+                                              root.runtime().create("Picture", &root);
+                                          }});
+    SceneObject& a = rt.instantiate(tpl);
+    SceneObject& b = rt.instantiate(*rt.templateNamed("Jewel"), &a);
+    EXPECT_EQ(a.name(), "Jewel");
+    EXPECT_NE(a.child("Picture"), nullptr);
+    EXPECT_EQ(b.parent(), &a);
+    EXPECT_EQ(b.localScale(), (Vec3{2, 2, 2}));
+    EXPECT_EQ(rt.templateNamed("missing"), nullptr);
+}
+
+TEST(Runtime, WorldTransformFollowsParents) {
+    Runtime rt;
+    SceneObject& parent = rt.create("parent");
+    parent.setLocalPosition({1, 2, 0});
+    parent.setLocalScale({2, 2, 1});
+    SceneObject& child = rt.create("child", &parent);
+    child.setLocalPosition({0.5f, 0, 0});
+    EXPECT_EQ(child.position(), (Vec3{2, 2, 0}));
+    child.setPosition({0, 0, 0});
+    EXPECT_EQ(child.localPosition(), (Vec3{-0.5f, -1, 0}));
+    parent.setLocalRotation({0, 0, 90});
+    child.setLocalPosition({1, 0, 0});
+    EXPECT_NEAR(child.position().x, 1, 1e-5);
+    EXPECT_NEAR(child.position().y, 4, 1e-5);
+
+    SceneObject& other = rt.create("other");
+    other.setLocalPosition({3, 3, 0});
+    child.setParent(&other, true);
+    EXPECT_NEAR(child.position().x, 1, 1e-5);
+    EXPECT_NEAR(child.position().y, 4, 1e-5);
+}
+
+TEST(Runtime, FrameClockIsFixedWithinAFrame) {
+    Runtime rt;
+    rt.step(0.5f);
+    rt.step(0.25f);
+    EXPECT_FLOAT_EQ(rt.time(), 0.75f);
+    EXPECT_FLOAT_EQ(rt.deltaTime(), 0.25f);
+    EXPECT_EQ(rt.frame(), 2u);
+}
+
+TEST(Runtime, WaitsFireOnceAndDieWithTheirObject) {
+    Runtime rt;
+    SceneObject& keeper = rt.create("keeper");
+    SceneObject& goner = rt.create("goner");
+    int kept = 0;
+    int gone = 0;
+    rt.wait(keeper, 0.5f, [&] { ++kept; });
+    rt.wait(goner, 0.5f, [&] { ++gone; });
+    const auto cancelled = rt.wait(keeper, 0.5f, [&] { ++kept; });
+    rt.cancelWait(cancelled);
+    goner.destroy();
+    glint::test::runUntil(rt, 1.0f);
+    EXPECT_EQ(kept, 1);
+    EXPECT_EQ(gone, 0);
+    EXPECT_EQ(rt.pendingWaits(), 0u);
+}
+
+TEST(Runtime, PauseAndQuitStepsReachEveryComponent) {
+    class Lifecycle : public Component {
+    public:
+        void onApplicationPause(bool p) override { pauses.push_back(p); }
+        void onApplicationQuit() override { ++quits; }
+        std::vector<bool> pauses;
+        int quits = 0;
+    };
+    Runtime rt;
+    auto& a = rt.create("a").add<Lifecycle>();
+    auto& b = rt.create("b", &a.object()).add<Lifecycle>();
+    rt.applicationPause(true);
+    rt.applicationPause(false);
+    rt.applicationQuit();
+    EXPECT_EQ(a.pauses, (std::vector<bool>{true, false}));
+    EXPECT_EQ(b.pauses, (std::vector<bool>{true, false}));
+    EXPECT_EQ(a.quits + b.quits, 2);
+}
+
+TEST(Runtime, KeysAreSeenDuringTheNextFrameOnly) {
+    Runtime rt;
+    rt.keyDown("escape");
+    EXPECT_FALSE(rt.keyPressed("escape"));
+    rt.step();
+    EXPECT_TRUE(rt.keyPressed("escape"));
+    rt.step();
+    EXPECT_FALSE(rt.keyPressed("escape"));
+}
+
+TEST(Random, SameSeedSameSequenceAndBoundsHold) {
+    Random a(42);
+    Random b(42);
+    bool sawMin = false;
+    for (int i = 0; i < 2000; ++i) {
+        const int v = a.range(-6, 6);
+        EXPECT_EQ(v, b.range(-6, 6));
+        EXPECT_GE(v, -6);
+        EXPECT_LT(v, 6);
+        sawMin |= v == -6;
+        const float f = a.rangeFloat(0.5f, 1.5f);
+        b.rangeFloat(0.5f, 1.5f);
+        EXPECT_GE(f, 0.5f);
+        EXPECT_LE(f, 1.5f);
+    }
+    EXPECT_TRUE(sawMin);
+    EXPECT_EQ(a.range(3, 3), 3);
 }

@@ -1,0 +1,116 @@
+#include "runtime/Camera.h"
+#include "runtime/PictureRenderer.h"
+#include "runtime/Runtime.h"
+#include "runtime/TouchArea.h"
+
+#include <gtest/gtest.h>
+
+using namespace glint;
+
+namespace {
+
+class TouchLog : public Component {
+public:
+    void onTouchBegan() override { events.push_back("began"); }
+    void onTouchDragged() override { events.push_back("dragged"); }
+    void onTouchEnded() override { events.push_back("ended"); }
+    std::vector<std::string> events;
+};
+
+struct TouchScene : ::testing::Test {
+    Runtime rt{{.screenWidth = 480, .screenHeight = 800}};
+    Texture pixel{"pixel", 1, 1, ""};
+
+    void SetUp() override {
+        auto& camera = rt.create("MainCamera").add<Camera>();
+        camera.orthographicSize = 4;
+        rt.setMainCamera(&camera);
+        rt.setSortingLayers({"Default", "Block", "UI"});
+    }
+    // A 1 x 1 unit touch area with a picture on `layer`, centred at world (x, y).
+    TouchLog& button(const char* name, float x, float y, const char* layer, int order = 0) {
+        SceneObject& o = rt.create(name);
+        o.setPosition({x, y, 0});
+        auto& picture = o.add<PictureRenderer>(&pixel, 1.0f, 1.0f);
+        picture.sortingLayer = layer;
+        picture.order = order;
+        o.add<TouchArea>(1.0f, 1.0f);
+        return o.add<TouchLog>();
+    }
+};
+
+} // namespace
+
+TEST_F(TouchScene, CameraMapsScreenAndWorldBothWays) {
+    Camera& cam = *rt.mainCamera();
+    const Vec3 centre = cam.screenToWorld({240, 400, 0});
+    EXPECT_FLOAT_EQ(centre.x, 0);
+    EXPECT_FLOAT_EQ(centre.y, 0);
+    const Vec3 corner = cam.screenToWorld({0, 0, 0});
+    EXPECT_FLOAT_EQ(corner.x, -2.4f);
+    EXPECT_FLOAT_EQ(corner.y, 4);
+    const Vec3 back = cam.worldToScreen({1.2f, -2, 0});
+    EXPECT_FLOAT_EQ(back.x, 360);
+    EXPECT_FLOAT_EQ(back.y, 600);
+}
+
+TEST_F(TouchScene, ATouchGoesToTheFrontMostAreaAndEndsWhereverTheFingerIs) {
+    TouchLog& under = button("under", 0, 0, "Block", 5);
+    TouchLog& over = button("over", 0, 0, "UI", 0);
+    rt.pointerDown(240, 400);
+    rt.step();
+    rt.pointerMove(10, 10);
+    rt.step();
+    rt.pointerUp(10, 10); // far away from the button
+    rt.step();
+    EXPECT_TRUE(under.events.empty());
+    EXPECT_EQ(over.events, (std::vector<std::string>{"began", "dragged", "ended"}));
+}
+
+TEST_F(TouchScene, SwitchedOffOrInactiveAreasAreSkipped) {
+    TouchLog& under = button("under", 0, 0, "Block");
+    TouchLog& over = button("over", 0, 0, "UI");
+    over.object().get<TouchArea>()->enabled = false;
+    rt.pointerDown(240, 400);
+    rt.pointerUp(240, 400);
+    rt.step();
+    EXPECT_EQ(under.events, (std::vector<std::string>{"began", "ended"}));
+    under.object().setActive(false);
+    rt.pointerDown(240, 400);
+    rt.pointerUp(240, 400);
+    rt.step();
+    EXPECT_EQ(under.events.size(), 2u);
+}
+
+TEST_F(TouchScene, WithinALayerHigherOrderThenNearerDepthIsInFront) {
+    TouchLog& low = button("low", 0, 0, "Block", 1);
+    TouchLog& high = button("high", 0, 0, "Block", 2);
+    rt.pointerDown(240, 400);
+    rt.pointerUp(240, 400);
+    rt.step();
+    EXPECT_TRUE(low.events.empty());
+    EXPECT_FALSE(high.events.empty());
+
+    TouchLog& far = button("far", 2, 0, "Block", 0);
+    TouchLog& near = button("near", 2, 0, "Block", 0);
+    far.object().setPosition({2, 0, 5});
+    near.object().setPosition({2, 0, 1});
+    const Vec3 at = rt.mainCamera()->worldToScreen({2, 0, 0});
+    rt.pointerDown(at.x, at.y);
+    rt.pointerUp(at.x, at.y);
+    rt.step();
+    EXPECT_TRUE(far.events.empty());
+    EXPECT_FALSE(near.events.empty());
+}
+
+TEST_F(TouchScene, DrawListIsBackToFront) {
+    button("ui", 0, 0, "UI");
+    button("block", 0, 0, "Block");
+    SceneObject& hidden = rt.create("hidden");
+    hidden.add<PictureRenderer>(&pixel, 1.0f, 1.0f);
+    hidden.setActive(false);
+    const auto list = rt.drawList();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0]->object().name(), "block");
+    EXPECT_EQ(list[1]->object().name(), "ui");
+}
