@@ -76,7 +76,7 @@ struct EaseFamily {
     Curve in;
     Curve out;
     Curve inOut;
-    bool reachesEnds;     // expo never quite touches its ends
+    float endSlack;       // expo never quite touches its ends: it misses them by 1/1024 of the span
     bool inOutSplitsEven; // back's in-out form uses a larger overshoot than its halves
 };
 
@@ -88,12 +88,10 @@ class EaseFamilyTest : public testing::TestWithParam<EaseFamily> {};
 
 TEST_P(EaseFamilyTest, EndsMapToStartAndEnd) {
     const EaseFamily& f = GetParam();
-    if (!f.reachesEnds) {
-        GTEST_SKIP() << "covered by the no-end-case values";
-    }
+    const float slack = f.endSlack * std::abs(kEnd - kStart) + 1e-5f;
     for (Curve curve : {f.in, f.out, f.inOut}) {
-        EXPECT_NEAR(curve(kStart, kEnd, 0), kStart, 1e-5f);
-        EXPECT_NEAR(curve(kStart, kEnd, 1), kEnd, 1e-5f);
+        EXPECT_NEAR(curve(kStart, kEnd, 0), kStart, slack);
+        EXPECT_NEAR(curve(kStart, kEnd, 1), kEnd, slack);
     }
 }
 
@@ -115,7 +113,7 @@ TEST_P(EaseFamilyTest, InOutMeetsAtHalf) {
 TEST_P(EaseFamilyTest, InOutIsInThenOutAtHalfScale) {
     const EaseFamily& f = GetParam();
     if (!f.inOutSplitsEven) {
-        GTEST_SKIP() << "covered by its own reference value";
+        return; // checked by its own reference value above
     }
     for (float v : {0.1f, 0.3f, 0.45f}) {
         EXPECT_NEAR(f.inOut(kStart, kEnd, v), f.in(kStart, kMid, 2 * v), 1e-4f) << "v=" << v;
@@ -128,21 +126,19 @@ TEST_P(EaseFamilyTest, InOutIsInThenOutAtHalfScale) {
 INSTANTIATE_TEST_SUITE_P(
     BaseEase, EaseFamilyTest,
     testing::Values(
-        EaseFamily{"Quad", BaseEase::easeInQuad, BaseEase::easeOutQuad, BaseEase::easeInOutQuad, true, true},
-        EaseFamily{"Cubic", BaseEase::easeInCubic, BaseEase::easeOutCubic, BaseEase::easeInOutCubic, true,
+        EaseFamily{"Quad", BaseEase::easeInQuad, BaseEase::easeOutQuad, BaseEase::easeInOutQuad, 0, true},
+        EaseFamily{"Cubic", BaseEase::easeInCubic, BaseEase::easeOutCubic, BaseEase::easeInOutCubic, 0, true},
+        EaseFamily{"Quart", BaseEase::easeInQuart, BaseEase::easeOutQuart, BaseEase::easeInOutQuart, 0, true},
+        EaseFamily{"Quint", BaseEase::easeInQuint, BaseEase::easeOutQuint, BaseEase::easeInOutQuint, 0, true},
+        EaseFamily{"Sine", BaseEase::easeInSine, BaseEase::easeOutSine, BaseEase::easeInOutSine, 0, true},
+        EaseFamily{"Expo", BaseEase::easeInExpo, BaseEase::easeOutExpo, BaseEase::easeInOutExpo, 1.0f / 1024,
                    true},
-        EaseFamily{"Quart", BaseEase::easeInQuart, BaseEase::easeOutQuart, BaseEase::easeInOutQuart, true,
+        EaseFamily{"Circ", BaseEase::easeInCirc, BaseEase::easeOutCirc, BaseEase::easeInOutCirc, 0, true},
+        EaseFamily{"Bounce", BaseEase::easeInBounce, BaseEase::easeOutBounce, BaseEase::easeInOutBounce, 0,
                    true},
-        EaseFamily{"Quint", BaseEase::easeInQuint, BaseEase::easeOutQuint, BaseEase::easeInOutQuint, true,
-                   true},
-        EaseFamily{"Sine", BaseEase::easeInSine, BaseEase::easeOutSine, BaseEase::easeInOutSine, true, true},
-        EaseFamily{"Expo", BaseEase::easeInExpo, BaseEase::easeOutExpo, BaseEase::easeInOutExpo, false, true},
-        EaseFamily{"Circ", BaseEase::easeInCirc, BaseEase::easeOutCirc, BaseEase::easeInOutCirc, true, true},
-        EaseFamily{"Bounce", BaseEase::easeInBounce, BaseEase::easeOutBounce, BaseEase::easeInOutBounce, true,
-                   true},
-        EaseFamily{"Back", BaseEase::easeInBack, BaseEase::easeOutBack, BaseEase::easeInOutBack, true, false},
+        EaseFamily{"Back", BaseEase::easeInBack, BaseEase::easeOutBack, BaseEase::easeInOutBack, 0, false},
         EaseFamily{"Elastic", BaseEase::easeInElastic, BaseEase::easeOutElastic, BaseEase::easeInOutElastic,
-                   true, true}),
+                   0, true}),
     [](const testing::TestParamInfo<EaseFamily>& info) { return std::string(info.param.name); });
 
 TEST(BaseEaseTest, ElasticLandsExactlyOnItsEnds) {
