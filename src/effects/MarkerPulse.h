@@ -1,0 +1,21 @@
+#pragma once
+
+#include "runtime/Component.h"
+#include "runtime/Vec3.h"
+
+namespace glint {
+
+// Bobs a bomb's direction marker towards the bomb and back, along the way the marker points (its own up).
+class MarkerPulse : public Component {
+public:
+    void start() override;
+    void update() override;
+
+    float amplitude = 0.03f; // world units
+    float frequency = 2;     // per second
+
+private:
+    Vec3 home_;
+};
+
+} // namespace glint
