@@ -1,0 +1,227 @@
+#include "runtime/sdl/PictureCache.h"
+
+#include "runtime/Log.h"
+#include "runtime/Texture.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+
+namespace glint {
+
+namespace {
+constexpr int MAX_SIZE = 4096;
+constexpr std::string_view GLYPH = "glyph:";
+
+bool endsWith(std::string_view s, std::string_view tail) {
+    return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
+}
+} // namespace
+
+PictureCache::PictureCache(SDL_Renderer* renderer, std::string assetsDir, Log& log)
+    : renderer_(renderer), assetsDir_(std::move(assetsDir)), log_(log), glyphs_(log) {}
+
+PictureCache::~PictureCache() {
+    clear();
+}
+
+void PictureCache::clear() {
+    for (auto& [name, source] : sources_) {
+        for (Sized& s : source.sizes)
+            SDL_DestroyTexture(s.picture.texture);
+        source.sizes.clear();
+    }
+    bytes_ = 0;
+}
+
+int PictureCache::bucket(float pixels) {
+    if (!(pixels > 8))
+        return 8;
+    const float step = std::ceil(std::log2(pixels) * 4) / 4;
+    const int size = static_cast<int>(std::ceil(std::exp2(step) / 8)) * 8;
+    return std::min(size, MAX_SIZE);
+}
+
+PictureCache::Picture PictureCache::find(Source& source, int width, int height, std::uint32_t tint) {
+    for (Sized& s : source.sizes)
+        if (s.width == width && s.height == height && s.tint == tint) {
+            s.lastUse = frame_;
+            return s.picture;
+        }
+    return {};
+}
+
+PictureCache::Picture PictureCache::get(const Texture& texture, float pixelWidth, float pixelHeight,
+                                        float naturalWidth, float naturalHeight, std::uint32_t tint) {
+    auto it = sources_.find(texture.source);
+    if (it == sources_.end())
+        it = sources_.emplace(texture.source, Source{}).first;
+    Source& source = it->second;
+    if (source.failed)
+        return {};
+    if (tint != WHITE) {
+        std::vector<std::uint32_t> tints;
+        for (const Sized& s : source.sizes)
+            if (s.tint != WHITE && std::find(tints.begin(), tints.end(), s.tint) == tints.end())
+                tints.push_back(s.tint);
+        if (tints.size() >= MAX_TINTS && std::find(tints.begin(), tints.end(), tint) == tints.end())
+            tint = WHITE;
+    }
+    if (endsWith(texture.source, ".png")) {
+        if (Picture p = find(source, 0, 0, tint); p.texture)
+            return p;
+        return keep(source, 0, 0, make(texture, source, 0, 0, tint)); // a PNG has one size, kept as 0 x 0
+    }
+
+    auto clampSize = [](float f) { return std::clamp(static_cast<int>(std::lround(f)), 1, MAX_SIZE); };
+    const int drawnWidth = clampSize(pixelWidth);
+    const int drawnHeight = clampSize(pixelHeight);
+    if (drawnWidth == source.lastWidth && drawnHeight == source.lastHeight) {
+        ++source.streak;
+    } else {
+        source.lastWidth = drawnWidth;
+        source.lastHeight = drawnHeight;
+        source.streak = 1;
+    }
+    if (Picture p = find(source, drawnWidth, drawnHeight, tint); p.texture)
+        return p;
+    if (source.streak >= STEADY)
+        return keep(source, drawnWidth, drawnHeight, make(texture, source, drawnWidth, drawnHeight, tint));
+
+    int width = clampSize(naturalWidth);
+    int height = clampSize(naturalHeight);
+    const bool natural = naturalWidth >= 1 && naturalHeight >= 1;
+    if (!natural || pixelWidth > naturalWidth * 1.25f || pixelHeight > naturalHeight * 1.25f) {
+        const float aspect =
+            natural ? naturalWidth / naturalHeight : std::max(pixelWidth, 1.0f) / std::max(pixelHeight, 1.0f);
+        height = bucket(std::max(pixelHeight, pixelWidth / aspect));
+        width = clampSize(std::ceil(static_cast<float>(height) * aspect));
+    }
+    if (Picture p = find(source, width, height, tint); p.texture)
+        return p;
+    return keep(source, width, height, make(texture, source, width, height, tint));
+}
+
+PictureCache::Picture PictureCache::keep(Source& source, int width, int height, Picture picture) {
+    if (!picture.texture)
+        return {};
+    source.sizes.push_back({width, height, picture.tint, picture, frame_});
+    ++rasterised_;
+    bytes_ += static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height) * 4;
+    if (bytes_ > budget)
+        evict();
+    return picture;
+}
+
+PictureCache::Picture PictureCache::make(const Texture& texture, Source& source, int width, int height,
+                                         std::uint32_t tint) {
+    const std::string_view src = texture.source;
+    SDL_Surface* surface = nullptr;
+    if (src.starts_with(GLYPH)) {
+        const std::string_view rest = src.substr(GLYPH.size());
+        const std::size_t colon = rest.find(':');
+        const std::string_view style = colon == std::string_view::npos ? rest : rest.substr(0, colon);
+        const std::string_view text = colon == std::string_view::npos ? "" : rest.substr(colon + 1);
+        surface = glyphs_.paint(style, text, width, height);
+    } else {
+        if (!source.loaded) {
+            source.loaded = true;
+            std::ifstream in(assetsDir_ + "/" + std::string(src), std::ios::binary);
+            source.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            if (!in.good() && !in.eof())
+                source.bytes.clear();
+        }
+        if (source.bytes.empty()) {
+            log_.warning("pictures: cannot read " + assetsDir_ + "/" + std::string(src));
+            source.failed = true;
+            return {};
+        }
+        SDL_RWops* rw = SDL_RWFromConstMem(source.bytes.data(), static_cast<int>(source.bytes.size()));
+        // The SVG keeps its aspect inside width x height; stretch it to exactly that when they differ.
+        surface = endsWith(src, ".png") ? IMG_Load_RW(rw, 0) : IMG_LoadSizedSVG_RW(rw, width, height);
+        SDL_RWclose(rw);
+        if (surface && width > 0 && (surface->w != width || surface->h != height)) {
+            SDL_Surface* exact =
+                SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+            SDL_Surface* argb =
+                exact ? SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+            if (argb && SDL_SoftStretchLinear(argb, nullptr, exact, nullptr) == 0) {
+                SDL_FreeSurface(surface);
+                surface = exact;
+                exact = nullptr;
+            }
+            SDL_FreeSurface(argb);
+            SDL_FreeSurface(exact);
+        }
+    }
+    if (!surface) {
+        log_.warning("pictures: cannot draw \"" + std::string(src) + "\": " + IMG_GetError());
+        source.failed = true;
+        return {};
+    }
+    // One pixel order for every picture, the window's own, so that software blits take their fast paths.
+    if (surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
+        SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(surface);
+        surface = argb;
+        if (!surface) {
+            source.failed = true;
+            return {};
+        }
+    }
+    bool opaque = true;
+    const Uint32 tr = tint >> 16 & 0xFF;
+    const Uint32 tg = tint >> 8 & 0xFF;
+    const Uint32 tb = tint & 0xFF;
+    SDL_LockSurface(surface);
+    for (int y = 0; y < surface->h; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch);
+        for (int x = 0; x < surface->w; ++x) {
+            const Uint32 p = row[x];
+            opaque = opaque && (p >> 24) == 0xFF;
+            if (tint != WHITE)
+                row[x] = (p & 0xFF000000u) | ((p >> 16 & 0xFF) * tr / 255) << 16 |
+                         ((p >> 8 & 0xFF) * tg / 255) << 8 | (p & 0xFF) * tb / 255;
+        }
+    }
+    SDL_UnlockSurface(surface);
+    Picture picture{SDL_CreateTextureFromSurface(renderer_, surface), surface->w, surface->h, opaque, tint};
+    SDL_FreeSurface(surface);
+    if (!picture.texture) {
+        log_.warning("pictures: cannot upload \"" + std::string(src) + "\": " + SDL_GetError());
+        source.failed = true;
+        return {};
+    }
+    SDL_SetTextureBlendMode(picture.texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(picture.texture, SDL_ScaleModeLinear);
+    return picture;
+}
+
+void PictureCache::evict() {
+    // Oldest first, never what this frame has used.
+    while (bytes_ > budget) {
+        Source* oldestSource = nullptr;
+        std::size_t oldestIndex = 0;
+        std::uint64_t oldest = frame_;
+        for (auto& [name, source] : sources_)
+            for (std::size_t i = 0; i < source.sizes.size(); ++i)
+                if (source.sizes[i].lastUse < oldest) {
+                    oldest = source.sizes[i].lastUse;
+                    oldestSource = &source;
+                    oldestIndex = i;
+                }
+        if (!oldestSource)
+            return;
+        Sized& s = oldestSource->sizes[oldestIndex];
+        bytes_ -= static_cast<std::size_t>(s.picture.width) * static_cast<std::size_t>(s.picture.height) * 4;
+        SDL_DestroyTexture(s.picture.texture);
+        oldestSource->sizes.erase(oldestSource->sizes.begin() + static_cast<std::ptrdiff_t>(oldestIndex));
+    }
+}
+
+} // namespace glint

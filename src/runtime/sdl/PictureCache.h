@@ -1,0 +1,102 @@
+#pragma once
+
+#include "runtime/sdl/GlyphPainter.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace glint {
+
+class Log;
+struct Texture;
+
+// The pixels of the scene's textures for one renderer, made on first use and kept. A texture's source is
+// an SVG file under the assets folder, rasterised at the size it is drawn, a PNG file, or
+// "glyph:<style>:<text>" (see GlyphStyle).
+//
+// A picture is rasterised once at its natural size, the texture's design size in output pixels: what it
+// covers at scale 1, so that it is sharp and copied without scaling there. Drawn smaller (a shrinking
+// tween, a filling progress bar) it is scaled down from that raster; drawn more than a quarter larger it
+// gets a raster of its own in steps of about 19 %, so that a growing tween rasterises a handful of sizes
+// rather than one per frame. A picture drawn at one size other than its natural one for STEADY requests
+// in a row (an explosion drawn larger than its sheet's design size) gets a raster of exactly that size.
+// The least recently used rasters are dropped beyond a memory budget.
+class PictureCache {
+public:
+    struct Picture {
+        SDL_Texture* texture = nullptr;
+        int width = 0;
+        int height = 0;
+        bool opaque = false;        // every pixel fully opaque: may be copied without blending
+        std::uint32_t tint = WHITE; // colour (0xRRGGBB) already multiplied into the pixels
+    };
+    static constexpr std::uint32_t WHITE = 0xFFFFFF;
+
+    PictureCache(SDL_Renderer* renderer, std::string assetsDir, Log& log);
+    PictureCache(const PictureCache&) = delete;
+    PictureCache& operator=(const PictureCache&) = delete;
+    ~PictureCache();
+
+    // The picture of `texture` drawn over pixelWidth x pixelHeight output pixels (the whole picture, not a
+    // sheet cell), whose natural size is naturalWidth x naturalHeight, tinted `tint` (0xRRGGBB). Tints are
+    // multiplied into the raster, since software blits that modulate are several times slower; a source
+    // seen in more than MAX_TINTS tints gets the rest unbaked (Picture::tint says which). Empty when its
+    // source cannot be read or drawn, which is said once in the log.
+    Picture get(const Texture& texture, float pixelWidth, float pixelHeight, float naturalWidth,
+                float naturalHeight, std::uint32_t tint = WHITE);
+    static constexpr int MAX_TINTS = 8;
+    // Call once per drawn frame: ages entries for the memory budget.
+    void beginFrame() { ++frame_; }
+    // Forgets every texture (after the renderer lost them).
+    void clear();
+
+    std::size_t bytes() const { return bytes_; }
+    // Pictures made so far, every size counted.
+    std::size_t rasterised() const { return rasterised_; }
+    std::size_t budget = 32u << 20;
+
+    // The raster height for a picture drawn `pixels` tall, larger than its natural size: steps of about
+    // 19 %, multiples of 8 (so that 2 x 2 and 4 x 4 sheets split into whole pixels), at least 8.
+    static int bucket(float pixels);
+    static constexpr int STEADY = 30;
+
+private:
+    struct Sized {
+        int width;
+        int height;
+        std::uint32_t tint;
+        Picture picture;
+        std::uint64_t lastUse;
+    };
+    struct Source {
+        bool failed = false;
+        bool loaded = false;
+        std::vector<char> bytes; // file contents, parsed again for each size
+        std::vector<Sized> sizes;
+        int lastWidth = 0; // the drawn size asked for last, and how many times in a row
+        int lastHeight = 0;
+        int streak = 0;
+    };
+    Picture make(const Texture& texture, Source& source, int width, int height, std::uint32_t tint);
+    Picture keep(Source& source, int width, int height, Picture picture);
+    Picture find(Source& source, int width, int height, std::uint32_t tint);
+    void evict();
+
+    SDL_Renderer* renderer_;
+    std::string assetsDir_;
+    Log& log_;
+    GlyphPainter glyphs_;
+    std::map<std::string, Source, std::less<>> sources_;
+    std::size_t bytes_ = 0;
+    std::size_t rasterised_ = 0;
+    std::uint64_t frame_ = 0;
+};
+
+} // namespace glint

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+
+namespace glint {
+
+// Keeps SDL's video and event subsystems up for as long as it lives. Offscreen drawing and audio need
+// no session: the software renderer works without SDL_Init, and MixerAudio starts its own subsystem.
+// Throws std::runtime_error when there is no video driver (no display).
+class SdlSession {
+public:
+    SdlSession();
+    SdlSession(const SdlSession&) = delete;
+    SdlSession& operator=(const SdlSession&) = delete;
+    ~SdlSession();
+
+    // Seconds since an arbitrary start, from SDL's high-resolution counter.
+    static double seconds();
+};
+
+} // namespace glint

@@ -1,0 +1,255 @@
+#include "runtime/sdl/WindowPresenter.h"
+
+#include "runtime/Log.h"
+#include "runtime/Runtime.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace glint {
+
+namespace {
+// The largest rectangle of the design frame's shape inside w x h.
+void fitFrame(int w, int h, int designW, int designH, int& outW, int& outH) {
+    if (static_cast<long>(w) * designH > static_cast<long>(h) * designW) {
+        outH = h;
+        outW = std::max(1, static_cast<int>(std::lround(static_cast<double>(h) * designW / designH)));
+    } else {
+        outW = w;
+        outH = std::max(1, static_cast<int>(std::lround(static_cast<double>(w) * designH / designW)));
+    }
+}
+
+SDL_Rect sdlRect(const SceneDrawer::Rect& r) {
+    return {r.x, r.y, r.w, r.h};
+}
+
+SceneDrawer::Rect intersect(const SceneDrawer::Rect& a, const SceneDrawer::Rect& b) {
+    const int x0 = std::max(a.x, b.x);
+    const int y0 = std::max(a.y, b.y);
+    const int x1 = std::min(a.x + a.w, b.x + b.w);
+    const int y1 = std::min(a.y + a.h, b.y + b.h);
+    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+} // namespace
+
+WindowPresenter::WindowPresenter(Options options, Log& log)
+    : log_(log), assetsDir_(options.assetsDir), gpu_(options.gpu) {
+    int width = options.width;
+    int height = options.height;
+    if (width <= 0 || height <= 0) {
+        SDL_Rect usable{0, 0, options.designWidth, options.designHeight};
+        if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
+            SDL_GetDisplayBounds(0, &usable);
+        const int tall = std::max(200, static_cast<int>(std::lround(usable.h * options.displayShare)));
+        fitFrame(usable.w, tall, options.designWidth, options.designHeight, width, height);
+    }
+    // Without this SDL backs the window's surface with an OpenGL texture, which on a software OpenGL
+    // costs more than the drawing itself.
+    if (!gpu_)
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.fullscreen)
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                               height, flags);
+    if (!window_)
+        throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
+    SDL_SetWindowMinimumSize(window_, options.designWidth / 4, options.designHeight / 4);
+
+    int outputW = width;
+    int outputH = height;
+    if (gpu_) {
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (renderer_) {
+            SDL_RendererInfo info{};
+            SDL_GetRendererInfo(renderer_, &info);
+            rendererName_ = info.name ? info.name : "gpu";
+            SDL_GetRendererOutputSize(renderer_, &outputW, &outputH);
+            drawer_ = std::make_unique<SceneDrawer>(renderer_, assetsDir_, log_);
+        } else {
+            log_.warning(std::string("window: no GPU renderer (") + SDL_GetError() +
+                         "); drawing in software");
+            gpu_ = false;
+        }
+    }
+    if (!gpu_) {
+        if (!prepare()) {
+            SDL_DestroyWindow(window_);
+            throw std::runtime_error(std::string("cannot draw into the window: ") + SDL_GetError());
+        }
+        rendererName_ = "software";
+        outputW = surface_->w;
+        outputH = surface_->h;
+    }
+    if (options.fullscreen)
+        fitFrame(outputW, outputH, options.designWidth, options.designHeight, screenWidth_, screenHeight_);
+    else {
+        screenWidth_ = outputW;
+        screenHeight_ = outputH;
+    }
+    place(outputW, outputH);
+}
+
+WindowPresenter::~WindowPresenter() {
+    drawer_.reset();
+    if (renderer_)
+        SDL_DestroyRenderer(renderer_);
+    if (window_)
+        SDL_DestroyWindow(window_);
+}
+
+void WindowPresenter::place(int outputW, int outputH) {
+    if (screenWidth_ <= 0 || screenHeight_ <= 0)
+        return;
+    const float scale = std::min(static_cast<float>(outputW) / static_cast<float>(screenWidth_),
+                                 static_cast<float>(outputH) / static_cast<float>(screenHeight_));
+    const int w = static_cast<int>(std::lround(static_cast<float>(screenWidth_) * scale));
+    const int h = static_cast<int>(std::lround(static_cast<float>(screenHeight_) * scale));
+    viewport_ = {(outputW - w) / 2, (outputH - h) / 2, w, h};
+    placement_ = {scale, static_cast<float>(viewport_.x), static_cast<float>(viewport_.y)};
+}
+
+bool WindowPresenter::prepare() {
+    int outputW = 0;
+    int outputH = 0;
+    if (gpu_) {
+        SDL_GetRendererOutputSize(renderer_, &outputW, &outputH);
+    } else {
+        // The window's surface is made anew after every resize, and its renderer with it.
+        SDL_Surface* surface = SDL_GetWindowSurface(window_);
+        if (!surface)
+            return false;
+        if (surface != surface_ || !renderer_) {
+            drawer_.reset();
+            if (renderer_)
+                SDL_DestroyRenderer(renderer_);
+            surface_ = surface;
+            renderer_ = SDL_CreateSoftwareRenderer(surface_);
+            if (!renderer_)
+                return false;
+            drawer_ = std::make_unique<SceneDrawer>(renderer_, assetsDir_, log_);
+            dirty_ = true;
+        }
+        outputW = surface_->w;
+        outputH = surface_->h;
+    }
+    const SceneDrawer::Placement before = placement_;
+    place(outputW, outputH);
+    if (before.scale != placement_.scale || before.x != placement_.x || before.y != placement_.y)
+        dirty_ = true;
+    return true;
+}
+
+void WindowPresenter::windowToScreen(float windowX, float windowY, float& x, float& y) const {
+    int winW = 1;
+    int winH = 1;
+    SDL_GetWindowSize(window_, &winW, &winH);
+    int outW = winW;
+    int outH = winH;
+    if (gpu_)
+        SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+    else if (surface_) {
+        outW = surface_->w;
+        outH = surface_->h;
+    }
+    const float px = windowX * static_cast<float>(outW) / static_cast<float>(std::max(1, winW));
+    const float py = windowY * static_cast<float>(outH) / static_cast<float>(std::max(1, winH));
+    x = (px - placement_.x) / placement_.scale;
+    y = (py - placement_.y) / placement_.scale;
+}
+
+void WindowPresenter::paintAll(const std::vector<SceneDrawer::Quad>& quads) {
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    const SDL_Rect clip = sdlRect(viewport_);
+    SDL_RenderSetClipRect(renderer_, &clip);
+    drawer_->draw(quads);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    if (gpu_) {
+        SDL_RenderPresent(renderer_);
+    } else {
+        SDL_RenderFlush(renderer_);
+        SDL_UpdateWindowSurface(window_);
+    }
+}
+
+void WindowPresenter::paintChanges(const std::vector<SceneDrawer::Quad>& quads,
+                                   std::vector<SceneDrawer::Rect>& rects) {
+    std::vector<SDL_Rect> update;
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    for (const SceneDrawer::Rect& changed : rects) {
+        const SceneDrawer::Rect r = intersect(changed, viewport_);
+        if (r.empty())
+            continue;
+        const SDL_Rect clip = sdlRect(r);
+        SDL_RenderSetClipRect(renderer_, &clip);
+        SDL_RenderFillRect(renderer_, &clip);
+        drawer_->draw(quads, r);
+        update.push_back(clip);
+    }
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_RenderFlush(renderer_);
+    if (!update.empty())
+        SDL_UpdateWindowSurfaceRects(window_, update.data(), static_cast<int>(update.size()));
+}
+
+void WindowPresenter::present(Runtime& runtime) {
+    if (minimised_ || !prepare())
+        return;
+    std::vector<SceneDrawer::Quad>& quads = next_;
+    SceneDrawer::layout(runtime, runtime.drawList(), placement_, quads);
+    std::vector<SceneDrawer::Rect> rects;
+    if (!dirty_) {
+        rects = SceneDrawer::changes(onScreen_, quads);
+        std::erase_if(rects, [this](const SceneDrawer::Rect& r) { return intersect(r, viewport_).empty(); });
+        if (rects.empty()) {
+            ++framesSkipped_;
+            onScreen_.swap(next_);
+            return;
+        }
+    }
+    if (!shown_) {
+        SDL_ShowWindow(window_);
+        shown_ = true;
+    }
+    if (dirty_ || gpu_)
+        paintAll(quads);
+    else
+        paintChanges(quads, rects);
+    onScreen_.swap(next_);
+    dirty_ = false;
+    ++framesDrawn_;
+}
+
+void WindowPresenter::resetPictures() {
+    if (drawer_)
+        drawer_->pictures().clear();
+    dirty_ = true;
+}
+
+void WindowPresenter::setMinimised(bool minimised) {
+    minimised_ = minimised;
+    if (!minimised)
+        dirty_ = true;
+}
+
+bool WindowPresenter::fullscreen() const {
+    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+}
+
+void WindowPresenter::toggleFullscreen() {
+    if (SDL_SetWindowFullscreen(window_, fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+        log_.warning(std::string("window: cannot switch fullscreen: ") + SDL_GetError());
+    dirty_ = true;
+}
+
+std::uint32_t WindowPresenter::windowId() const {
+    return SDL_GetWindowID(window_);
+}
+
+} // namespace glint

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "runtime/Presenter.h"
+#include "runtime/sdl/SceneDrawer.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Surface;
+
+namespace glint {
+
+class Log;
+
+// The game's window. It opens hidden and shows itself with the first frame, at the design frame's shape
+// and about 90 % of the display's height, resizable, at full resolution on HiDPI screens. The screen size
+// the game reads is fixed at start-up (the drawable size in pixels; in fullscreen the largest frame-shaped
+// part of it); later resizes and fullscreen letterbox that picture, keeping its aspect, and
+// windowToScreen() maps pointer positions back through the letterbox.
+//
+// Drawing happens only when something on screen changed. By default SDL's software renderer draws into
+// the window's own surface and repaints only the rectangles that changed, which keeps a still or slowly
+// changing board nearly free even where OpenGL is a software rasteriser (Xvfb, remote desktops). With
+// `gpu` (GameApp sets it when SDL_RENDER_DRIVER names a GPU driver) an accelerated renderer with vsync
+// redraws whole frames instead. A minimised window draws nothing.
+class WindowPresenter : public Presenter {
+public:
+    struct Options {
+        std::string title = "Glintfall";
+        std::string assetsDir;
+        bool fullscreen = false;
+        bool gpu = false;
+        int designWidth = 480;
+        int designHeight = 800;
+        float displayShare = 0.9f; // window height as a share of the display's usable height
+        int width = 0;             // window size in points; 0 takes it from the display
+        int height = 0;
+    };
+
+    // Throws std::runtime_error when no window or renderer can be made.
+    WindowPresenter(Options options, Log& log);
+    WindowPresenter(const WindowPresenter&) = delete;
+    WindowPresenter& operator=(const WindowPresenter&) = delete;
+    ~WindowPresenter() override;
+
+    // What Runtime::setScreenSize should get: the picture's size in pixels.
+    int screenWidth() const { return screenWidth_; }
+    int screenHeight() const { return screenHeight_; }
+    // A position in window coordinates (as mouse events give them) in screen pixels.
+    void windowToScreen(float windowX, float windowY, float& x, float& y) const;
+
+    void present(Runtime& runtime) override;
+    // The next present repaints everything (exposed, resized).
+    void invalidate() { dirty_ = true; }
+    // After the renderer lost its textures.
+    void resetPictures();
+    void setMinimised(bool minimised);
+    bool minimised() const { return minimised_; }
+    void toggleFullscreen();
+    bool fullscreen() const;
+
+    std::uint32_t windowId() const;
+    SDL_Window* window() const { return window_; }
+    const std::string& rendererName() const { return rendererName_; }
+    bool shown() const { return shown_; }
+    std::uint64_t framesDrawn() const { return framesDrawn_; }
+    std::uint64_t framesSkipped() const { return framesSkipped_; }
+
+private:
+    bool prepare();
+    void place(int outputW, int outputH);
+    void paintAll(const std::vector<SceneDrawer::Quad>& quads);
+    void paintChanges(const std::vector<SceneDrawer::Quad>& quads, std::vector<SceneDrawer::Rect>& rects);
+
+    Log& log_;
+    std::string assetsDir_;
+    bool gpu_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Surface* surface_ = nullptr; // the window's, when drawing in software
+    std::unique_ptr<SceneDrawer> drawer_;
+    std::string rendererName_;
+    int screenWidth_ = 0;
+    int screenHeight_ = 0;
+    SceneDrawer::Placement placement_;
+    SceneDrawer::Rect viewport_;
+    std::vector<SceneDrawer::Quad> onScreen_;
+    std::vector<SceneDrawer::Quad> next_;
+    bool dirty_ = true;
+    bool shown_ = false;
+    bool minimised_ = false;
+    std::uint64_t framesDrawn_ = 0;
+    std::uint64_t framesSkipped_ = 0;
+};
+
+} // namespace glint

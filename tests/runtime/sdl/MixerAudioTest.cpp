@@ -1,0 +1,166 @@
+#include "runtime/sdl/MixerAudio.h"
+
+#include "runtime/AudioClip.h"
+#include "runtime/Log.h"
+#include "runtime/SilentAudio.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+using namespace glint;
+
+namespace {
+
+// A square wave at `amplitude`, long enough to fill several mixer buffers.
+AudioClip square(float seconds, std::int16_t amplitude) {
+    AudioClip clip{"square", 22050, {}};
+    const int n = static_cast<int>(seconds * 22050);
+    for (int i = 0; i < n; ++i)
+        clip.samples.push_back((i / 25) % 2 ? amplitude : static_cast<std::int16_t>(-amplitude));
+    return clip;
+}
+
+// SDL's disk driver writes what the mixer plays into a file, a buffer each millisecond: proof that a
+// clip really reaches the output.
+struct DiskAudio : ::testing::Test {
+    std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("glint-audio-" + std::to_string(::getpid()) + ".raw");
+    Log log;
+
+    void SetUp() override {
+        ::setenv("SDL_AUDIODRIVER", "disk", 1);
+        ::setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+        ::setenv("SDL_DISKAUDIODELAY", "1", 1);
+        log.setSink(nullptr);
+        log.startCapture();
+    }
+    void TearDown() override {
+        ::unsetenv("SDL_AUDIODRIVER");
+        std::filesystem::remove(file);
+    }
+
+    // Waits for the audio thread to have written `bytes` (it runs on its own; this only yields).
+    void written(std::uintmax_t bytes) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        std::error_code ec;
+        while (std::filesystem::file_size(file, ec) < bytes && std::chrono::steady_clock::now() < limit)
+            std::this_thread::yield();
+    }
+    // The loudest sample the device wrote, as a share of full scale. Closes the device first: the driver
+    // writes for as long as it is open, faster than a slow (sanitised) build reads.
+    float peak(std::unique_ptr<AudioDevice>& device) {
+        int rate = 0;
+        Uint16 format = 0;
+        int channels = 0;
+        Mix_QuerySpec(&rate, &format, &channels);
+        device.reset();
+        std::ifstream in(file, std::ios::binary);
+        std::vector<char> bytes(std::min<std::uintmax_t>(std::filesystem::file_size(file), 1u << 22));
+        in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        float loudest = 0;
+        if (format == AUDIO_F32SYS)
+            for (std::size_t i = 0; i + 4 <= bytes.size(); i += 4) {
+                float f;
+                std::memcpy(&f, &bytes[i], 4);
+                loudest = std::max(loudest, std::abs(f));
+            }
+        else if (format == AUDIO_S16SYS)
+            for (std::size_t i = 0; i + 2 <= bytes.size(); i += 2) {
+                std::int16_t s;
+                std::memcpy(&s, &bytes[i], 2);
+                loudest = std::max(loudest, std::abs(s / 32768.0f));
+            }
+        else
+            ADD_FAILURE() << "unexpected device format " << format;
+        return loudest;
+    }
+};
+
+TEST_F(DiskAudio, AClipIsHeardAtItsVolumeAndEnds) {
+    const AudioClip loud = square(0.1f, 16000);
+    std::unique_ptr<AudioDevice> device = MixerAudio::open(log);
+    auto* mixer = dynamic_cast<MixerAudio*>(device.get());
+    ASSERT_NE(mixer, nullptr);
+    EXPECT_EQ(mixer->driver(), "disk");
+    EXPECT_TRUE(log.captured().empty()) << "a working device says nothing";
+
+    const AudioDevice::Voice voice = device->play(loud, 0.5f, false);
+    ASSERT_NE(voice, 0u);
+    EXPECT_TRUE(device->playing(voice));
+    // Half a second of output: the clip and silence after it.
+    written(static_cast<std::uintmax_t>(mixer->sampleRate()) * 4 / 2);
+    EXPECT_FALSE(device->playing(voice)) << "a one-shot ends with its clip";
+    const float heard = peak(device);
+    EXPECT_GT(heard, 0.2f);
+    EXPECT_LT(heard, 0.3f) << "16000 / 32768 at volume 0.5";
+}
+
+TEST_F(DiskAudio, ASilencedLoopPlaysOnWithoutSound) {
+    const AudioClip loud = square(0.05f, 16000);
+    std::unique_ptr<AudioDevice> device = MixerAudio::open(log);
+    const AudioDevice::Voice loop = device->play(loud, 0, true);
+    ASSERT_NE(loop, 0u);
+    written(44100);
+    EXPECT_TRUE(device->playing(loop)) << "a loop outlasts its clip";
+    device->stop(loop);
+    EXPECT_FALSE(device->playing(loop));
+    EXPECT_EQ(peak(device), 0.0f);
+}
+
+TEST_F(DiskAudio, ManyVoicesAtOnceGetChannels) {
+    const AudioClip clip = square(0.5f, 1000);
+    std::unique_ptr<AudioDevice> device = MixerAudio::open(log);
+    std::vector<AudioDevice::Voice> voices;
+    for (int i = 0; i < 40; ++i)
+        voices.push_back(device->play(clip, 0.1f, true));
+    for (AudioDevice::Voice v : voices)
+        EXPECT_TRUE(device->playing(v));
+    std::sort(voices.begin(), voices.end());
+    EXPECT_EQ(std::unique(voices.begin(), voices.end()), voices.end()) << "every voice its own";
+    device->stop(voices[3]);
+    EXPECT_FALSE(device->playing(voices[3]));
+    EXPECT_TRUE(device->playing(voices[4]));
+}
+
+TEST(AudioFallback, NoDeviceFallsBackToTheDummyDriverWithOneLine) {
+    ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    Log log;
+    log.setSink(nullptr);
+    log.startCapture();
+    std::unique_ptr<AudioDevice> device = MixerAudio::open(log);
+    ::unsetenv("SDL_AUDIODRIVER");
+    auto* mixer = dynamic_cast<MixerAudio*>(device.get());
+    ASSERT_NE(mixer, nullptr);
+    EXPECT_EQ(mixer->driver(), "dummy");
+    ASSERT_EQ(log.captured().size(), 1u);
+    EXPECT_NE(log.captured()[0].text.find("dummy"), std::string::npos) << log.captured()[0].text;
+    AudioClip clip = square(0.1f, 1000);
+    EXPECT_NE(device->play(clip, 1, false), 0u);
+}
+
+TEST(AudioFallback, WhenTheFallbackFailsTooTheGameRunsSilent) {
+    ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    Log log;
+    log.setSink(nullptr);
+    log.startCapture();
+    std::unique_ptr<AudioDevice> device = MixerAudio::open(log, "no-such-fallback");
+    ::unsetenv("SDL_AUDIODRIVER");
+    EXPECT_NE(dynamic_cast<SilentAudio*>(device.get()), nullptr);
+    ASSERT_EQ(log.captured().size(), 1u);
+    EXPECT_NE(log.captured()[0].text.find("silent"), std::string::npos);
+    AudioClip clip = square(0.1f, 1000);
+    EXPECT_NE(device->play(clip, 1, false), 0u);
+}
+
+} // namespace
