@@ -1,0 +1,184 @@
+#include "app/CommandLine.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+namespace glint {
+
+namespace {
+template <class T> bool number(std::string_view text, T& out) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end && !text.empty();
+}
+
+bool screenSize(std::string_view text, int& w, int& h) {
+    const std::size_t x = text.find('x');
+    if (x == std::string_view::npos)
+        return false;
+    constexpr int LARGEST = 16384;
+    return number(text.substr(0, x), w) && number(text.substr(x + 1), h) && w > 0 && h > 0 && w <= LARGEST &&
+           h <= LARGEST;
+}
+} // namespace
+
+const char* CommandLine::defaultGetenv(const char* name) {
+    return std::getenv(name);
+}
+
+std::string CommandLine::usage(std::string_view program) {
+    const std::string p(program);
+    return "Usage: " + p +
+           " [options]\n"
+           "A jewel puzzle: tap groups of three or more jewels of one colour before the rising rows\n"
+           "push them out of the top.\n"
+           "\n"
+           "  --help               show this help and exit\n"
+           "  --version            show the version and exit\n"
+           "  --fullscreen         start in desktop fullscreen (F11 or Alt+Enter toggles it)\n"
+           "  --demo               let the built-in player play\n"
+           "  --debug              the game's debug switch: more log lines, a fixed device id\n"
+           "  --data-dir DIR       where the game keeps its data (default $XDG_DATA_HOME/glintfall,\n"
+           "                       that is ~/.local/share/glintfall)\n"
+           "  --platform NAME      android (default) or iphone\n"
+           "  --server URL         the game server's base address\n"
+           "\n"
+           "Headless runs, with no window, on a frame clock of 1/60 s:\n"
+           "  --headless           run without a window\n"
+           "  --script FILE|-      run the commands in FILE (or standard input); implies --headless\n"
+           "  --seconds N          without a script: run N seconds (default 20), then print the state\n"
+           "  --seed N             the random seed (default 1; a window run takes a fresh one)\n"
+           "  --screen WxH         the screen size in pixels (default 480x800)\n"
+           "The same seed, screen and script give the same output every time.\n"
+           "\n"
+           "Script commands, one a line; '#' starts a comment. Positions are design pixels of the\n"
+           "480 x 800 frame.\n"
+           "  wait S               advance the clock by S seconds\n"
+           "  tap X Y              touch for one frame and release (two frames)\n"
+           "  press X Y | drag X Y | release X Y    one frame each\n"
+           "  click NAME           tap the centre of the first active object NAME with a touch area\n"
+           "  key NAME             a key by name: escape (the back key), f11, ...\n"
+           "  background | foreground | quit        the application's pause and quit steps\n"
+           "  board | state | prefs                 print the board, the game's state, the preferences\n"
+           "  screenshot FILE      write the current frame as PNG\n"
+           "A bad command or argument prints 'error: ...' and the run exits with status 2.\n"
+           "\n"
+           "The window draws in software and repaints only what changed; SDL_RENDER_DRIVER=opengl (or\n"
+           "another SDL GPU driver) draws whole frames on the GPU instead, with vsync.\n";
+}
+
+std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& args, std::string& error,
+                                              const std::function<const char*(const char*)>& getenv) {
+    CommandLine cl;
+    bool secondsGiven = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string flag = args[i];
+        std::optional<std::string> inlineValue;
+        if (const std::size_t eq = flag.find('='); flag.starts_with("--") && eq != std::string::npos) {
+            inlineValue = flag.substr(eq + 1);
+            flag.resize(eq);
+        }
+        auto value = [&](std::string& out) {
+            if (inlineValue) {
+                out = *inlineValue;
+                return true;
+            }
+            if (i + 1 >= args.size()) {
+                error = flag + " needs a value";
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        auto plain = [&](bool& out) {
+            if (inlineValue) {
+                error = flag + " takes no value";
+                return false;
+            }
+            out = true;
+            return true;
+        };
+
+        std::string v;
+        bool ok = true;
+        if (flag == "--help" || flag == "-h")
+            ok = plain(cl.help);
+        else if (flag == "--version")
+            ok = plain(cl.version);
+        else if (flag == "--debug")
+            ok = plain(cl.debug);
+        else if (flag == "--headless")
+            ok = plain(cl.headless);
+        else if (flag == "--demo")
+            ok = plain(cl.demo);
+        else if (flag == "--fullscreen")
+            ok = plain(cl.fullscreen);
+        else if (flag == "--seed") {
+            ok = value(v);
+            if (ok && !number(std::string_view(v), cl.seed)) {
+                error = "--seed needs a whole number, not '" + v + "'";
+                ok = false;
+            }
+            cl.seedGiven = true;
+        } else if (flag == "--screen") {
+            ok = value(v);
+            if (ok && !screenSize(v, cl.screenWidth, cl.screenHeight)) {
+                error = "--screen needs WIDTHxHEIGHT in pixels, like 480x800, not '" + v + "'";
+                ok = false;
+            }
+        } else if (flag == "--data-dir") {
+            ok = value(cl.dataDir);
+            if (ok && cl.dataDir.empty()) {
+                error = "--data-dir needs a folder";
+                ok = false;
+            }
+        } else if (flag == "--platform") {
+            ok = value(cl.platform);
+            if (ok && cl.platform != "android" && cl.platform != "iphone") {
+                error = "--platform is android or iphone, not '" + cl.platform + "'";
+                ok = false;
+            }
+        } else if (flag == "--server") {
+            ok = value(cl.server);
+        } else if (flag == "--script") {
+            ok = value(cl.script);
+            if (ok && cl.script.empty()) {
+                error = "--script needs a file, or - for standard input";
+                ok = false;
+            }
+        } else if (flag == "--seconds") {
+            ok = value(v);
+            if (ok &&
+                (!number(std::string_view(v), cl.seconds) || !std::isfinite(cl.seconds) || cl.seconds < 0)) {
+                error = "--seconds needs a number of seconds, not '" + v + "'";
+                ok = false;
+            }
+            secondsGiven = true;
+        } else {
+            error = "unknown option '" + args[i] + "'";
+            ok = false;
+        }
+        if (!ok)
+            return std::nullopt;
+    }
+    if (secondsGiven && !cl.script.empty()) {
+        error = "--seconds is for runs without a script (the script's wait commands set the time)";
+        return std::nullopt;
+    }
+    if (!cl.script.empty())
+        cl.headless = true;
+    if (cl.dataDir.empty()) {
+        const char* xdg = getenv("XDG_DATA_HOME");
+        const char* home = getenv("HOME");
+        if (xdg && *xdg == '/') // the XDG rule: a relative value is ignored
+            cl.dataDir = std::string(xdg) + "/glintfall";
+        else if (home && *home)
+            cl.dataDir = std::string(home) + "/.local/share/glintfall";
+        else
+            cl.dataDir = ".glintfall";
+    }
+    return cl;
+}
+
+} // namespace glint

@@ -1,0 +1,189 @@
+#include "app/GameApp.h"
+
+#include "app/DemoPlayer.h"
+#include "app/GameProbe.h"
+#include "app/ScriptConsole.h"
+#include "runtime/Runtime.h"
+#include "runtime/sdl/EventPump.h"
+#include "runtime/sdl/MixerAudio.h"
+#include "runtime/sdl/OffscreenPresenter.h"
+#include "runtime/sdl/SdlSession.h"
+#include "runtime/sdl/WindowLoop.h"
+#include "runtime/sdl/WindowPresenter.h"
+#include "scene/GameScene.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <random>
+#include <stdexcept>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace glint {
+
+namespace {
+// Headless runs see one fixed local time, so that their output does not depend on the day.
+DateTime fixedDate() {
+    return {2024, 6, 1, 12, 0, 0};
+}
+
+// A stable id for this machine that does not hand out the machine id itself.
+std::string desktopDeviceId() {
+    std::ifstream in("/etc/machine-id");
+    std::string id;
+    std::getline(in, id);
+    if (id.empty())
+        return "desktop";
+    std::uint64_t h = 0xCBF29CE484222325ull;
+    for (const char ch : "glintfall:" + id) {
+        h ^= static_cast<unsigned char>(ch);
+        h *= 0x100000001B3ull;
+    }
+    static constexpr char HEX[] = "0123456789abcdef";
+    std::string out;
+    for (int i = 0; i < 16; ++i)
+        out += HEX[(h >> (i * 4)) & 0xF];
+    return out;
+}
+} // namespace
+
+GameApp::GameApp(CommandLine options, std::string assetsDir, std::ostream& out, std::ostream& err)
+    : options_(std::move(options)), assetsDir_(std::move(assetsDir)), out_(out), err_(err) {}
+
+std::string GameApp::findAssets(const std::string& fallback) {
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const std::filesystem::path installed = exe.parent_path().parent_path() / "share/glintfall/assets";
+        if (std::filesystem::is_directory(installed, ec))
+            return installed.string();
+    }
+    return fallback;
+}
+
+int GameApp::run() {
+    try {
+        return options_.headless ? runHeadless() : runWindow();
+    } catch (const std::exception& e) {
+        err_ << "glintfall: " << e.what() << '\n';
+        if (!options_.headless)
+            err_ << "glintfall: with no display, try --headless --demo (see --help)\n";
+        return 1;
+    }
+}
+
+int GameApp::runWindow() {
+    // ---- initialisation ---------------------------------------------------------------------------------
+    const double started = SdlSession::seconds();
+    std::vector<std::pair<const char*, double>> startup; // what start-up spent its time on, for --debug
+    auto lap = [&](const char* what) { startup.emplace_back(what, SdlSession::seconds()); };
+    SdlSession session;
+    Runtime runtime(Runtime::Options{
+        .seed = options_.seedGiven ? options_.seed : std::random_device{}(),
+        .deviceId = desktopDeviceId(),
+    });
+    runtime.log().setDebug(options_.debug);
+    // SDL's own switch: naming a GPU driver draws with it; by default the window draws in software, which
+    // repaints only what changed.
+    const char* driver = std::getenv("SDL_RENDER_DRIVER");
+    const bool gpu = driver && *driver && std::string_view(driver) != "software";
+    WindowPresenter window({.assetsDir = assetsDir_, .fullscreen = options_.fullscreen, .gpu = gpu},
+                           runtime.log());
+    runtime.setScreenSize(window.screenWidth(), window.screenHeight());
+    lap("window");
+    runtime.setAudioDevice(MixerAudio::open(runtime.log()));
+    lap("audio");
+    GameScene::build(runtime);
+    lap("scene");
+
+    EventPump events(runtime, window);
+    WindowLoop loop(runtime, window, events);
+    std::optional<DemoPlayer> demo;
+    if (options_.demo) {
+        demo.emplace(runtime);
+        loop.beforeStep = [&demo] { demo->step(); };
+    }
+
+    // ---- the game ---------------------------------------------------------------------------------------
+    loop.run([&] {
+        if (startup.size() == 3 && window.shown()) {
+            lap("first frame");
+            std::string line = "start-up:";
+            double from = started;
+            for (const auto& [what, at] : startup) {
+                line += " " + std::string(what) + " " + std::to_string(static_cast<int>((at - from) * 1000)) +
+                        " ms,";
+                from = at;
+            }
+            line += " in all " + std::to_string(static_cast<int>((from - started) * 1000)) + " ms";
+            runtime.log().debug(line);
+        }
+        return false;
+    });
+    if (options_.debug)
+        runtime.log().debug("window: " + std::to_string(window.framesDrawn()) + " frames drawn, " +
+                            std::to_string(window.framesSkipped()) + " unchanged (" + window.rendererName() +
+                            ")");
+    return 0;
+}
+
+int GameApp::runHeadless() {
+    // ---- initialisation ---------------------------------------------------------------------------------
+    std::ifstream file;
+    if (!options_.script.empty() && options_.script != "-") {
+        file.open(options_.script);
+        if (!file) {
+            err_ << "glintfall: cannot read the script " << options_.script << '\n';
+            return 2;
+        }
+    }
+    Runtime runtime(Runtime::Options{
+        .seed = options_.seed,
+        .screenWidth = options_.screenWidth,
+        .screenHeight = options_.screenHeight,
+        .deviceId = "headless",
+        .clock = fixedDate,
+    });
+    runtime.log().setDebug(options_.debug);
+    GameScene::build(runtime);
+
+    std::optional<DemoPlayer> demo;
+    if (options_.demo)
+        demo.emplace(runtime);
+    // Drawn only when a screenshot asks: the game itself needs no pictures.
+    std::unique_ptr<OffscreenPresenter> camera;
+    ScriptConsole::Hooks hooks{
+        .board = [&runtime] { return GameProbe::board(runtime); },
+        .state = [&runtime] { return GameProbe::state(runtime); },
+        .prefs = [&runtime] { return GameProbe::prefs(runtime); },
+        .screenshot =
+            [&](const std::string& path) {
+                if (!camera)
+                    camera = std::make_unique<OffscreenPresenter>(assetsDir_, runtime.log());
+                camera->present(runtime);
+                return camera->savePng(path);
+            },
+        .beforeStep =
+            [&demo] {
+                if (demo)
+                    demo->step();
+            },
+    };
+    ScriptConsole console(runtime, out_, std::move(hooks));
+
+    // ---- the run ----------------------------------------------------------------------------------------
+    if (options_.script.empty()) {
+        console.execute("wait " + std::to_string(options_.seconds));
+        console.execute("state");
+        console.execute("quit");
+        return console.exitCode();
+    }
+    return console.run(options_.script == "-" ? std::cin : file);
+}
+
+} // namespace glint

@@ -1,0 +1,118 @@
+#include "app/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace glint;
+
+namespace {
+
+struct Env {
+    std::map<std::string, std::string> vars{{"HOME", "/home/ada"}};
+    std::function<const char*(const char*)> lookup() const {
+        return [this](const char* name) -> const char* {
+            auto it = vars.find(name);
+            return it == vars.end() ? nullptr : it->second.c_str();
+        };
+    }
+};
+
+std::optional<CommandLine> parse(std::vector<std::string> args, std::string* error = nullptr,
+                                 const Env& env = Env{}) {
+    std::string e;
+    auto result = CommandLine::parse(args, e, env.lookup());
+    if (error)
+        *error = e;
+    return result;
+}
+
+TEST(CommandLine, DefaultsSuitAWindowedGame) {
+    const auto cl = parse({});
+    ASSERT_TRUE(cl);
+    EXPECT_FALSE(cl->headless);
+    EXPECT_FALSE(cl->demo);
+    EXPECT_FALSE(cl->seedGiven);
+    EXPECT_EQ(cl->seed, 1u);
+    EXPECT_EQ(cl->screenWidth, 480);
+    EXPECT_EQ(cl->screenHeight, 800);
+    EXPECT_EQ(cl->platform, "android");
+    EXPECT_EQ(cl->dataDir, "/home/ada/.local/share/glintfall");
+}
+
+TEST(CommandLine, ReadsEveryFlagInBothForms) {
+    const auto cl = parse({"--headless", "--seed", "42", "--screen=1080x1920", "--data-dir", "/tmp/d",
+                           "--platform=iphone", "--server", "http://example.test", "--demo", "--debug",
+                           "--fullscreen", "--seconds=2.5"});
+    ASSERT_TRUE(cl);
+    EXPECT_TRUE(cl->headless);
+    EXPECT_TRUE(cl->demo);
+    EXPECT_TRUE(cl->debug);
+    EXPECT_TRUE(cl->fullscreen);
+    EXPECT_TRUE(cl->seedGiven);
+    EXPECT_EQ(cl->seed, 42u);
+    EXPECT_EQ(cl->screenWidth, 1080);
+    EXPECT_EQ(cl->screenHeight, 1920);
+    EXPECT_EQ(cl->dataDir, "/tmp/d");
+    EXPECT_EQ(cl->platform, "iphone");
+    EXPECT_EQ(cl->server, "http://example.test");
+    EXPECT_FLOAT_EQ(cl->seconds, 2.5f);
+}
+
+TEST(CommandLine, AScriptImpliesHeadless) {
+    const auto cl = parse({"--script", "-"});
+    ASSERT_TRUE(cl);
+    EXPECT_TRUE(cl->headless);
+    EXPECT_EQ(cl->script, "-");
+}
+
+TEST(CommandLine, DataDirFollowsXdgDataHome) {
+    Env env;
+    env.vars["XDG_DATA_HOME"] = "/data/xdg";
+    EXPECT_EQ(parse({}, nullptr, env)->dataDir, "/data/xdg/glintfall");
+    env.vars["XDG_DATA_HOME"] = "relative/is/ignored";
+    EXPECT_EQ(parse({}, nullptr, env)->dataDir, "/home/ada/.local/share/glintfall");
+}
+
+TEST(CommandLine, BadFlagsAreRefusedWithAReason) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string says;
+    };
+    const Case cases[] = {
+        {{"--bogus"}, "unknown option '--bogus'"},
+        {{"-x"}, "unknown option"},
+        {{"headless"}, "unknown option"},
+        {{"--seed"}, "--seed needs a value"},
+        {{"--seed", "abc"}, "whole number"},
+        {{"--seed", "-3"}, "whole number"},
+        {{"--screen", "480"}, "WIDTHxHEIGHT"},
+        {{"--screen", "0x800"}, "WIDTHxHEIGHT"},
+        {{"--screen", "480x800x2"}, "WIDTHxHEIGHT"},
+        {{"--screen=99999x800"}, "WIDTHxHEIGHT"},
+        {{"--platform", "windows"}, "android or iphone"},
+        {{"--seconds", "-1"}, "number of seconds"},
+        {{"--seconds", "nan"}, "number of seconds"},
+        {{"--script", ""}, "--script needs a file"},
+        {{"--script", "-", "--seconds", "3"}, "without a script"},
+        {{"--demo=yes"}, "takes no value"},
+        {{"--data-dir="}, "needs a folder"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(parse(c.args, &error)) << c.args[0];
+        EXPECT_NE(error.find(c.says), std::string::npos) << c.args[0] << ": " << error;
+    }
+}
+
+TEST(CommandLine, UsageNamesEveryFlagAndCommand) {
+    const std::string usage = CommandLine::usage("glintfall");
+    for (const char* word :
+         {"--help",     "--version", "--debug",  "--data-dir", "--headless", "--seed",       "--screen",
+          "--platform", "--server",  "--script", "--demo",     "--seconds",  "--fullscreen", "wait",
+          "tap",        "press",     "drag",     "release",    "click",      "key",          "background",
+          "foreground", "quit",      "board",    "state",      "prefs",      "screenshot"})
+        EXPECT_NE(usage.find(word), std::string::npos) << word;
+}
+
+} // namespace

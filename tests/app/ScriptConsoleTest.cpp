@@ -1,0 +1,201 @@
+#include "app/ScriptConsole.h"
+
+#include "runtime/Camera.h"
+#include "runtime/Runtime.h"
+#include "runtime/TouchArea.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+using namespace glint;
+
+namespace {
+
+// Records the touches that reach its object, with the frame they came in.
+class Probe : public Component {
+public:
+    void onTouchBegan() override { events.push_back("began@" + std::to_string(runtime().frame())); }
+    void onTouchEnded() override { events.push_back("ended@" + std::to_string(runtime().frame())); }
+    std::vector<std::string> events;
+};
+
+// Records keys and the application's steps.
+class Watcher : public Component {
+public:
+    void update() override {
+        if (runtime().keyPressed("escape"))
+            events.push_back("escape@" + std::to_string(runtime().frame()));
+    }
+    void onApplicationPause(bool paused) override { events.push_back(paused ? "pause" : "resume"); }
+    void onApplicationQuit() override { events.push_back("quit"); }
+    std::vector<std::string> events;
+};
+
+// Counts flushes, to see that every command's output leaves at once.
+class CountingBuf : public std::stringbuf {
+public:
+    int syncs = 0;
+
+protected:
+    int sync() override {
+        ++syncs;
+        return std::stringbuf::sync();
+    }
+};
+
+struct Console : ::testing::Test {
+    Runtime rt{{.screenWidth = 480, .screenHeight = 800}};
+    std::ostringstream out;
+    ScriptConsole::Hooks hooks;
+    Camera* camera = nullptr;
+    Watcher* watcher = nullptr;
+
+    void SetUp() override {
+        camera = &rt.create("MainCamera").add<Camera>();
+        camera->orthographicSize = 4;
+        rt.setMainCamera(camera);
+        watcher = &rt.create("Watcher").add<Watcher>();
+    }
+    // A touch area of 40 x 40 design pixels centred on design (x, y).
+    Probe& button(const char* name, float x, float y) {
+        SceneObject& o = rt.create(name);
+        o.setPosition({(x - 240) / 100, (400 - y) / 100, 0});
+        o.add<TouchArea>(0.4f, 0.4f);
+        return o.add<Probe>();
+    }
+    std::string run(const std::string& script) {
+        ScriptConsole console(rt, out, hooks);
+        std::istringstream in(script);
+        code = console.run(in);
+        return out.str();
+    }
+    int code = -1;
+};
+
+TEST_F(Console, TapHitsTheDesignPixelOnAnyScreen) {
+    struct Case {
+        int w, h;
+        float aspect; // 0: the screen's
+    };
+    // The frame's own shape, a HiDPI one, and a wide screen whose camera is stretched to the frame.
+    for (const Case c : {Case{480, 800, 0}, Case{960, 1600, 0}, Case{768, 1024, 0.6f}}) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        rt.setScreenSize(c.w, c.h);
+        if (c.aspect > 0)
+            camera->setAspect(c.aspect);
+        Probe& left = button("Left", 100, 200);
+        Probe& right = button("Right", 380, 650);
+        run("tap 100 200\ntap 370 640\ntap 240 400\n");
+        EXPECT_EQ(left.events.size(), 2u);
+        EXPECT_EQ(right.events.size(), 2u);
+        left.object().destroy();
+        right.object().destroy();
+        rt.step();
+        out.str("");
+    }
+}
+
+TEST_F(Console, CommandsTakeTheirFrames) {
+    Probe& b = button("B", 100, 100);
+    const std::uint64_t start = rt.frame();
+    run("wait 1\n");
+    EXPECT_EQ(rt.frame() - start, 60u);
+    run("wait 0.01\nwait 0\n"); // rounds to whole frames
+    EXPECT_EQ(rt.frame() - start, 61u);
+    run("tap 100 100\n");
+    EXPECT_EQ(rt.frame() - start, 63u);
+    EXPECT_EQ(b.events, (std::vector<std::string>{"began@62", "ended@63"}));
+    b.events.clear();
+    run("press 100 100\ndrag 300 300\nwait 0.05\nrelease 300 300\n");
+    EXPECT_EQ(b.events, (std::vector<std::string>{"began@64", "ended@69"}));
+}
+
+TEST_F(Console, ClickFindsTheFirstLiveTouchAreaOfThatName) {
+    SceneObject& hidden = rt.create("PlayButton");
+    hidden.add<TouchArea>(4.8f, 8.0f);
+    hidden.setActive(false);
+    rt.create("PlayButton"); // no touch area
+    Probe& off = button("PlayButton", 50, 50);
+    off.object().get<TouchArea>()->enabled = false;
+    Probe& live = button("PlayButton", 300, 500);
+    const std::string text = run("click PlayButton\nclick MenuBtn\n");
+    EXPECT_EQ(live.events.size(), 2u);
+    EXPECT_TRUE(off.events.empty());
+    EXPECT_EQ(text, "error: no MenuBtn\n");
+    EXPECT_EQ(code, 0) << "a missing object is information, not an error";
+}
+
+TEST_F(Console, KeysAndApplicationSteps) {
+    run("key escape\nbackground\nforeground\nquit\nkey escape\n");
+    const std::uint64_t keyFrame = 1;
+    EXPECT_EQ(watcher->events,
+              (std::vector<std::string>{"escape@" + std::to_string(keyFrame), "pause", "resume", "quit"}))
+        << "nothing runs after quit";
+    EXPECT_EQ(code, 0);
+}
+
+TEST_F(Console, TheEndOfTheScriptAlsoQuitsOnce) {
+    run("wait 0.1\n");
+    EXPECT_EQ(watcher->events, (std::vector<std::string>{"quit"}));
+}
+
+TEST_F(Console, ProbesPrintWhatTheGameSays) {
+    hooks.state = [] { return "page=2 score=150"; };
+    hooks.prefs = [] { return "a=1\nb=x"; };
+    hooks.board = [] { return std::optional<std::string>("..0\n.12\nnext 012"); };
+    EXPECT_EQ(run("state\nprefs\nboard\n"), "page=2 score=150\na=1\nb=x\n..0\n.12\nnext 012\n");
+    out.str("");
+    hooks.board = [] { return std::optional<std::string>(); };
+    hooks.prefs = [] { return ""; };
+    EXPECT_EQ(run("board\nprefs\n"), "error: no board\n");
+    EXPECT_EQ(code, 0);
+}
+
+TEST_F(Console, ScreenshotHandsTheWholeRestOfTheLineOn) {
+    std::string asked;
+    hooks.screenshot = [&](const std::string& path) {
+        asked = path;
+        return path != "bad.png";
+    };
+    EXPECT_EQ(run("screenshot /tmp/my shot.png   # the frame\n"), "");
+    EXPECT_EQ(asked, "/tmp/my shot.png");
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(run("screenshot bad.png\n"), "error: screenshot: cannot write bad.png\n");
+    EXPECT_EQ(code, 2);
+}
+
+TEST_F(Console, CommentsAndBlankLinesAreSkipped) {
+    button("B", 100, 100);
+    EXPECT_EQ(run("# a script\n\n   \nwait 0.5 # half a second\n\t# indented\n"), "");
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(rt.frame(), 30u);
+}
+
+TEST_F(Console, BadLinesSayErrorAndExitWithTwo) {
+    const char* lines[] = {"jump",     "wait",         "wait x",   "wait -1",    "wait nan", "wait inf",
+                           "wait 1 2", "tap 1",        "tap a b",  "tap 1 2 3",  "press",    "drag 1 y",
+                           "release",  "key",          "key a b",  "screenshot", "click",    "state now",
+                           "board 1",  "background 1", "quit now", "WAIT 1"};
+    for (const char* line : lines) {
+        out.str("");
+        const std::string text = run(std::string(line) + "\nstate\n");
+        EXPECT_EQ(code, 2) << line;
+        EXPECT_TRUE(text.starts_with("error: ")) << line << ": " << text;
+        EXPECT_NE(text.find("\n-\n"), std::string::npos) << line << ": the run goes on after an error";
+    }
+}
+
+TEST_F(Console, OutputIsFlushedAfterEveryCommand) {
+    CountingBuf buf;
+    std::ostream stream(&buf);
+    ScriptConsole console(rt, stream, hooks);
+    console.execute("state");
+    EXPECT_EQ(buf.syncs, 1);
+    console.execute("wait 0.1");
+    console.execute("nonsense");
+    EXPECT_EQ(buf.syncs, 3);
+    EXPECT_EQ(buf.str(), "-\nerror: unknown command 'nonsense'\n");
+}
+
+} // namespace
