@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <sstream>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
@@ -113,15 +114,15 @@ int GameApp::runWindow() {
     loop.run([&] {
         if (startup.size() == 3 && window.shown()) {
             lap("first frame");
-            std::string line = "start-up:";
+            std::ostringstream line;
+            line << "start-up:";
             double from = started;
             for (const auto& [what, at] : startup) {
-                line += " " + std::string(what) + " " + std::to_string(static_cast<int>((at - from) * 1000)) +
-                        " ms,";
+                line << ' ' << what << ' ' << static_cast<int>((at - from) * 1000) << " ms,";
                 from = at;
             }
-            line += " in all " + std::to_string(static_cast<int>((from - started) * 1000)) + " ms";
-            runtime.log().debug(line);
+            line << " in all " << static_cast<int>((from - started) * 1000) << " ms";
+            runtime.log().debug(line.str());
         }
         return false;
     });
