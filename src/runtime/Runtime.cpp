@@ -113,34 +113,42 @@ void Runtime::enlist(Component& component, unsigned phases) {
 
 // ---- scene content -------------------------------------------------------------------------------------
 
+namespace {
+// Scene content is kept by name; adding a name again replaces what it held.
+template <typename T> const T& keep(std::unordered_map<std::string, T>& byName, T item) {
+    std::string key = item.name;
+    return byName.insert_or_assign(std::move(key), std::move(item)).first->second;
+}
+
+template <typename T>
+const T* lookUp(const std::unordered_map<std::string, T>& byName, std::string_view name) {
+    auto it = byName.find(std::string(name));
+    return it == byName.end() ? nullptr : &it->second;
+}
+} // namespace
+
 const Template& Runtime::addTemplate(Template recipe) {
-    std::string key = recipe.name;
-    return templates_.insert_or_assign(std::move(key), std::move(recipe)).first->second;
+    return keep(templates_, std::move(recipe));
 }
 
 const Template* Runtime::templateNamed(std::string_view name) const {
-    auto it = templates_.find(std::string(name));
-    return it == templates_.end() ? nullptr : &it->second;
+    return lookUp(templates_, name);
 }
 
 const Texture& Runtime::addTexture(Texture texture) {
-    std::string key = texture.name;
-    return textures_.insert_or_assign(std::move(key), std::move(texture)).first->second;
+    return keep(textures_, std::move(texture));
 }
 
 const Texture* Runtime::texture(std::string_view name) const {
-    auto it = textures_.find(std::string(name));
-    return it == textures_.end() ? nullptr : &it->second;
+    return lookUp(textures_, name);
 }
 
 const AudioClip& Runtime::addClip(AudioClip clip) {
-    std::string key = clip.name;
-    return clips_.insert_or_assign(std::move(key), std::move(clip)).first->second;
+    return keep(clips_, std::move(clip));
 }
 
 const AudioClip* Runtime::clip(std::string_view name) const {
-    auto it = clips_.find(std::string(name));
-    return it == clips_.end() ? nullptr : &it->second;
+    return lookUp(clips_, name);
 }
 
 // ---- services ------------------------------------------------------------------------------------------
