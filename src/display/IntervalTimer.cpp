@@ -16,37 +16,30 @@ float IntervalTimer::now() const {
 
 void IntervalTimer::StartIntervalLoop(const std::string& OnUpdate, ParamsPtr OnUpdatePara, ObjectRef Target,
                                       float time, float delay) {
-    loopType = 1;
-    updateHandle = OnUpdate;
-    updatePara = std::move(OnUpdatePara);
-    updatetarget = Target;
-    timeValue = time;
-    DelayTime = delay;
-    Running = true;
+    begin(1, OnUpdate, std::move(OnUpdatePara), Target, time, delay);
 }
 
 void IntervalTimer::StartIntervalOneTime(const std::string& OnComplete, ParamsPtr OnCompletePara,
                                          ObjectRef Target, float time, float delay) {
-    loopType = 3;
-    updateHandle = OnComplete;
-    updatePara = std::move(OnCompletePara);
-    updatetarget = Target;
-    timeValue = time;
-    DelayTime = delay;
-    Running = true;
+    begin(3, OnComplete, std::move(OnCompletePara), Target, time, delay);
 }
 
 void IntervalTimer::StartIntervalLoopInTimer(const std::string& OnUpdate, ParamsPtr OnUpdatePara,
                                              ObjectRef Target, const std::string& OnComplete,
                                              ParamsPtr OnCompletePara, float Limittime, float delay) {
-    loopType = 2;
-    updateHandle = OnUpdate;
-    updatePara = std::move(OnUpdatePara);
-    updatetarget = Target;
-    timeValue = Limittime;
-    DelayTime = delay;
+    begin(2, OnUpdate, std::move(OnUpdatePara), Target, Limittime, delay);
     completeHandle = OnComplete;
     completePara = OnCompletePara ? std::move(OnCompletePara) : updatePara;
+}
+
+void IntervalTimer::begin(float kind, const std::string& handle, ParamsPtr para, ObjectRef target, float time,
+                          float delay) {
+    loopType = kind;
+    updateHandle = handle;
+    updatePara = std::move(para);
+    updatetarget = target;
+    timeValue = time;
+    DelayTime = delay;
     Running = true;
 }
 

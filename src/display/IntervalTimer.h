@@ -52,6 +52,8 @@ public:
     int Ease = 0;
 
 private:
+    void begin(float kind, const std::string& handle, ParamsPtr para, ObjectRef target, float time,
+               float delay);
     void CallBack(const std::string& callbackType, const ParamsPtr& callbackPara);
     float now() const;
 };
