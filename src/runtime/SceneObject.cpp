@@ -20,6 +20,7 @@ Vec3 rotateZ(Vec3 v, float degrees) {
 } // namespace
 
 SceneObject::SceneObject(Runtime& runtime, std::string name) : runtime_(runtime), name_(std::move(name)) {
+    components_.reserve(2); // most objects have one or two
     slot_ = runtime_.allocateSlot(*this);
 }
 
@@ -80,13 +81,20 @@ SceneObject* SceneObject::find(std::string_view name) {
 }
 
 // The scene root never moves, so objects right under it are placed by their local transform.
-Vec3 SceneObject::position() const {
+SceneObject::World SceneObject::world() const {
+    // The root's children stand in world space: the root itself is never moved, turned or scaled.
     if (!parent_ || !parent_->parent_)
-        return localPosition_;
-    const Vec3 base = parent_->position();
-    const Vec3 scale = parent_->lossyScale();
-    const Vec3 scaled{localPosition_.x * scale.x, localPosition_.y * scale.y, localPosition_.z * scale.z};
-    return base + rotateZ(scaled, parent_->rotation().z);
+        return {localPosition_, localRotation_.z, localScale_};
+    const World up = parent_->world();
+    const Vec3 scaled{localPosition_.x * up.scale.x, localPosition_.y * up.scale.y,
+                      localPosition_.z * up.scale.z};
+    return {up.position + rotateZ(scaled, up.turn),
+            up.turn + localRotation_.z,
+            {up.scale.x * localScale_.x, up.scale.y * localScale_.y, up.scale.z * localScale_.z}};
+}
+
+Vec3 SceneObject::position() const {
+    return world().position;
 }
 
 void SceneObject::setPosition(Vec3 p) {
@@ -94,10 +102,10 @@ void SceneObject::setPosition(Vec3 p) {
         localPosition_ = p;
         return;
     }
-    const Vec3 local = rotateZ(p - parent_->position(), -parent_->rotation().z);
-    const Vec3 scale = parent_->lossyScale();
+    const World up = parent_->world();
+    const Vec3 local = rotateZ(p - up.position, -up.turn);
     auto divide = [](float a, float b) { return b == 0 ? 0 : a / b; };
-    localPosition_ = {divide(local.x, scale.x), divide(local.y, scale.y), divide(local.z, scale.z)};
+    localPosition_ = {divide(local.x, up.scale.x), divide(local.y, up.scale.y), divide(local.z, up.scale.z)};
 }
 
 Vec3 SceneObject::rotation() const {

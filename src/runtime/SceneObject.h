@@ -77,6 +77,13 @@ public:
 
 private:
     friend class Runtime;
+    // The world transform, worked out in one walk up the parents.
+    struct World {
+        Vec3 position;
+        float turn; // degrees about z
+        Vec3 scale;
+    };
+    World world() const;
     void attach(std::unique_ptr<Component> component, const MethodTable* methods, unsigned phases);
     // Recomputes activeInHierarchy below here; components of objects that became active hear onEnable.
     void refreshActive();
