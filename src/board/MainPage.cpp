@@ -332,20 +332,19 @@ SceneObject& MainPage::effectAt(const Template& recipe, float xx, float yy) {
     return o;
 }
 
-void MainPage::ShowExplision(int id, float xx, float yy) {
-    if (id < 0 || id >= static_cast<int>(Exp_link.size()) || !Exp_link[static_cast<std::size_t>(id)])
-        return;
-    SceneObject& o = effectAt(*Exp_link[static_cast<std::size_t>(id)], xx, yy);
-    if (auto* renderer = o.get<PictureRenderer>(); renderer && renderer->sortingLayer != "Effect")
+void MainPage::explosionAt(const Template& recipe, float xx, float yy) {
+    if (auto* renderer = effectAt(recipe, xx, yy).get<PictureRenderer>())
         renderer->sortingLayer = "Effect";
 }
 
+void MainPage::ShowExplision(int id, float xx, float yy) {
+    if (id >= 0 && id < static_cast<int>(Exp_link.size()) && Exp_link[static_cast<std::size_t>(id)])
+        explosionAt(*Exp_link[static_cast<std::size_t>(id)], xx, yy);
+}
+
 void MainPage::ShowBombExplision(float xx, float yy) {
-    if (!BombExplosion)
-        return;
-    SceneObject& o = effectAt(*BombExplosion, xx, yy);
-    if (auto* renderer = o.get<PictureRenderer>(); renderer && renderer->sortingLayer != "Effect")
-        renderer->sortingLayer = "Effect";
+    if (BombExplosion)
+        explosionAt(*BombExplosion, xx, yy);
 }
 
 void MainPage::ShowRowExp(int Type, float xx, float yy) {

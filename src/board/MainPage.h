@@ -135,6 +135,8 @@ private:
     Block* cell(int row, int column) const;
     void setCell(int row, int column, Block* block);
     SceneObject& effectAt(const Template& recipe, float xx, float yy);
+    // An explosion effect, drawn on the "Effect" layer.
+    void explosionAt(const Template& recipe, float xx, float yy);
 };
 
 } // namespace glint

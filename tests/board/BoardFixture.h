@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace glint::test {
@@ -165,6 +166,13 @@ protected:
     int played(const std::string& clip) {
         return static_cast<int>(std::count_if(audio().history().begin(), audio().history().end(),
                                               [&](const SilentAudio::Played& p) { return p.clip == clip; }));
+    }
+    // What has been played since the grid was laid, in order, with the volumes.
+    std::vector<std::pair<std::string, float>> sounds() {
+        std::vector<std::pair<std::string, float>> out;
+        for (const SilentAudio::Played& p : audio().history())
+            out.emplace_back(p.clip, p.volume);
+        return out;
     }
     int objectsNamed(const std::string& name) {
         int n = 0;

@@ -14,6 +14,13 @@ struct FallMerge : BoardFixture {
         return rt.time();
     }
 
+    // Lays the grid, taps the bottom jewel of `column` and steps until the columns start to slide.
+    void tapUntilMerging(const std::vector<std::string>& picture, int column) {
+        setGrid(picture);
+        tap(DY - 1, column);
+        timeWhen([&] { return page->mergeTimer->isRunning(); });
+    }
+
     void expectJewelsOnTheirCells() {
         for (int r = 0; r < DY; ++r)
             for (int c = 0; c < DX; ++c) {
@@ -152,14 +159,14 @@ TEST_F(FallMerge, EmptyEdgeColumnsNeverMoveTheJewels) {
 TEST_F(FallMerge, TwoEmptiedColumnsCloseInOneMergeAtOneSpeed) {
     // Columns 3 and 5 go with one group; column 4 keeps its lower jewels. The columns from 6 on move two
     // cells, column 4 one, column 2 none.
-    setGrid({
-        "..100012121",
-        "..201021212",
-        "..102012121",
-    });
-    tap(DY - 1, 3);
+    tapUntilMerging(
+        {
+            "..100012121",
+            "..201021212",
+            "..102012121",
+        },
+        3);
     ASSERT_EQ(page->score(), 130);
-    timeWhen([&] { return page->mergeTimer->isRunning(); });
     const float start = static_cast<float>(page->startMergeTime) / 1000;
     EXPECT_EQ(page->mergingBlocks.size(), 2u + 5u * 3u);
     // One cell (42 px) takes 210 ms, two take 420 ms.
@@ -178,4 +185,30 @@ TEST_F(FallMerge, ClearingTheWholeFieldReturnsControlWithoutAMerge) {
     ASSERT_TRUE(settle());
     EXPECT_EQ(jewels(), 0);
     EXPECT_FALSE(page->mergeTimer->isRunning());
+}
+
+TEST_F(FallMerge, TheBoardStaysLockedUntilTheLastSlidingColumnHasArrived) {
+    // Column 2 goes; columns 0 and 1 slide right while the group of four 3s stays in the grid, locked.
+    tapUntilMerging(
+        {
+            "..0........",
+            "12033......",
+            "21033......",
+        },
+        2);
+    ASSERT_EQ(page->score(), 50);
+    ASSERT_FALSE(page->mergingBlocks.empty());
+    while (!page->mergingBlocks.empty()) {
+        ASSERT_TRUE(page->isExploding);
+        ASSERT_FALSE(at(DY - 1, 3)->CanPress);
+        at(DY - 1, 3)->onTouchBegan();
+        frame();
+    }
+    EXPECT_EQ(page->score(), 50) << "no press got through during the merge";
+    EXPECT_EQ(played("ErrorClip"), 0);
+    EXPECT_FALSE(page->isExploding) << "open in the step the last column arrived";
+    EXPECT_FALSE(page->mergeTimer->isRunning());
+    EXPECT_EQ(grid(3), (std::vector<std::string>{"...........", ".1233......", ".2133......"}));
+    tap(DY - 1, 3);
+    EXPECT_EQ(page->score(), 50 + 70);
 }

@@ -47,7 +47,7 @@ TEST_F(RowFeed, TheFirstRowRisesFiveSecondsInWithTheBarFillingMeanwhile) {
     EXPECT_GE(risen, 5.0f);
     EXPECT_LE(risen, 5.1f + DT);
     EXPECT_EQ(barScale(), 1.0f);
-    EXPECT_EQ(played("AddRowClip"), 1);
+    EXPECT_EQ(sounds(), (std::vector<std::pair<std::string, float>>{{"AddRowClip", 1}}));
     for (const auto& ref : page->nextBlocks)
         EXPECT_FALSE(ref->visible()) << "the preview is hidden while its row rises";
     // The staging row takes the preview's colours.
@@ -192,6 +192,7 @@ TEST_F(RowFeed, AThirteenHighColumnEndsTheGameOnlyWhenTheNextRowHasRisen) {
         frame();
     EXPECT_TRUE(page->isOver);
     EXPECT_EQ(page->dropNums, DY + DX) << "the column and the row that has just risen drop";
+    EXPECT_EQ(sounds().back(), (std::pair<std::string, float>{"GameOverClip", 1}));
     EXPECT_EQ(played("GameOverClip"), 1);
     EXPECT_FALSE(page->nextTimer->isRunning());
     EXPECT_TRUE(page->boardLocked());

@@ -32,8 +32,8 @@ TEST_F(Tap, GroupSizeDecidesScoreAndWhatThePressedJewelBecomes) {
         const char* pressedBecomes; // any of these
     };
     const Case cases[] = {
-        {1, 0, "0"},     {2, 0, "0"},     {3, 50, "."},   {7, 130, "."},
-        {11, 210, "RC"}, {12, 230, "RC"}, {13, 250, "B"}, {20, 390, "B"},
+        {1, 0, "0"},      {2, 0, "0"},     {3, 50, "."},    {7, 130, "."},  {8, 150, ".RC"},
+        {10, 190, ".RC"}, {11, 210, "RC"}, {12, 230, "RC"}, {13, 250, "B"}, {20, 390, "B"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE("group of " + std::to_string(k.n));
@@ -64,13 +64,21 @@ TEST_F(Tap, GroupSizeDecidesScoreAndWhatThePressedJewelBecomes) {
 }
 
 TEST_F(Tap, MidSizedGroupsLeaveARowOrColumnBombThreeTimesInTenAndSevenNever) {
-    // Seeded draws: the counts are fixed for the seed, and near 3/10 and 6/10 for any seed.
+    // Seeded draws: the counts are fixed for the seed, and near 3/10 and 6/10 for any seed. Each outcome
+    // is also foretold from a copy of the generator: for 8 to 10 jewels a first integer 0..9 of 7 or more
+    // makes a bomb, then (and at once from 11 on) 0..5 a row bomb and 6..9 a column bomb.
     std::map<int, std::map<char, int>> outcome;
-    for (int n : {7, 8, 10, 11}) {
+    for (int n : {7, 8, 10, 11, 12}) {
         for (int trial = 0; trial < 200; ++trial) {
             setGrid(fieldWithGroup(n));
+            Random draws = rt.random();
+            char foretold = '.';
+            if (n >= 11 || (n >= 8 && draws.range(0, 10) >= 7))
+                foretold = draws.range(0, 10) <= 5 ? 'R' : 'C';
             tap(DY - 1, 0);
-            ++outcome[n][code(at(DY - 1, 0))];
+            const char pressed = code(at(DY - 1, 0));
+            EXPECT_EQ(pressed, foretold) << n << " jewels, trial " << trial;
+            ++outcome[n][pressed];
         }
     }
     EXPECT_EQ(outcome[7]['.'], 200);
@@ -80,9 +88,65 @@ TEST_F(Tap, MidSizedGroupsLeaveARowOrColumnBombThreeTimesInTenAndSevenNever) {
         EXPECT_LT(bombs, 80) << n;
         EXPECT_EQ(outcome[n]['B'], 0);
     }
-    EXPECT_EQ(outcome[11]['R'] + outcome[11]['C'], 200);
-    EXPECT_GT(outcome[11]['R'], 100);
-    EXPECT_LT(outcome[11]['R'], 140);
+    for (int n : {11, 12}) {
+        EXPECT_EQ(outcome[n]['R'] + outcome[n]['C'], 200) << n;
+        EXPECT_GT(outcome[n]['R'], 100) << n;
+        EXPECT_LT(outcome[n]['R'], 140) << n;
+    }
+}
+
+TEST_F(Tap, EachKindOfTapPlaysItsSoundsInOrderAtTheirVolumes) {
+    using Sounds = std::vector<std::pair<std::string, float>>;
+    struct Case {
+        const char* name;
+        std::vector<std::string> field;
+        Sounds sounds;
+    };
+    const Case cases[] = {
+        {"a pair", {"00121212121"}, {{"ErrorClip", 1}}},
+        {"a group of three", {"00012121212"}, {{"CrushClip", 0.8f}}},
+        {"a group that leaves a bomb", fieldWithGroup(13), {{"BounsClip", 1}, {"CrushClip", 0.8f}}},
+        {"a plain bomb", {"B1212121212"}, {{"BombClip", 1}, {"CrushClip", 0.8f}}},
+        {"a row bomb", {"R1212121212"}, {{"rowBombClip", 1}, {"CrushClip", 0.8f}}},
+        {"a column bomb", {"C1212121212"}, {{"rowBombClip", 1}, {"CrushClip", 0.8f}}},
+        {"a bomb that catches another", {"BR121212121"}, {{"BombClip", 1}, {"CrushClip", 0.8f}}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        setGrid(k.field);
+        tap(DY - 1, 0);
+        EXPECT_EQ(sounds(), k.sounds);
+    }
+}
+
+TEST_F(Tap, TheBestScoreFollowsTheScoreAndANewRecordSoundsOnce) {
+    struct Case {
+        int storedBest;
+        std::vector<int> best;     // after each tap of 50
+        std::vector<int> fanfares; // new-record sounds so far
+    };
+    const Case cases[] = {
+        // A first game ever: followed from the first point, without a fanfare.
+        {0, {50, 100, 150, 200}, {0, 0, 0, 0}},
+        // The tap that goes past 100 sounds it; equalling the best does not.
+        {100, {100, 100, 150, 200}, {0, 0, 1, 1}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.storedBest);
+        page->newRecord = false;
+        page->highscore(k.storedBest);
+        page->score(0);
+        // Columns of three of one colour: each tap takes the leftmost, so nothing merges.
+        setGrid({"0101.......", "0101.......", "0101......."});
+        for (std::size_t i = 0; i < k.best.size(); ++i) {
+            tap(DY - 1, static_cast<int>(i));
+            ASSERT_TRUE(settle());
+            EXPECT_EQ(page->score(), 50 * static_cast<int>(i + 1));
+            EXPECT_EQ(page->highscore(), k.best[i]) << "after tap " << i + 1;
+            EXPECT_EQ(played("HighScoreClip"), k.fanfares[i]) << "after tap " << i + 1;
+        }
+        EXPECT_TRUE(page->newRecord);
+    }
 }
 
 TEST_F(Tap, PlainBombBlastsADiamondCutOffAtTheEdges) {
