@@ -32,9 +32,10 @@ struct Program : ::testing::Test {
         std::filesystem::remove_all(dir, ignored);
     }
 
-    // Runs the program with `args` (shell words); standard output is kept, errors go to `err.txt`.
-    Result run(const std::string& args, const std::string& script = "") {
-        std::string command = PROGRAM + " " + args + " 2>" + (dir / "err.txt").string();
+    // Runs the program with `args` (shell words), after `prefix` (a command such as env); standard output
+    // is kept, errors go to `err.txt`.
+    Result run(const std::string& args, const std::string& script = "", const std::string& prefix = "") {
+        std::string command = prefix + " " + PROGRAM + " " + args + " 2>" + (dir / "err.txt").string();
         if (!script.empty()) {
             std::ofstream(dir / "script.txt") << script;
             command += " <" + (dir / "script.txt").string();
@@ -101,6 +102,13 @@ TEST_F(Program, TheDemoPlaysHeadless) {
     EXPECT_EQ(r.code, 0) << errors();
     EXPECT_TRUE(r.out.starts_with("page=2 ")) << r.out;
     EXPECT_EQ(r.out.find("score=0 "), std::string::npos) << "the demo scored: " << r.out;
+}
+
+TEST_F(Program, WithNoDisplayTheWindowSaysSoInsteadOfPlayingUnseen) {
+    const Result r = run("", "", "timeout 30 env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(errors().find("no display"), std::string::npos) << errors();
+    EXPECT_NE(errors().find("--headless --demo"), std::string::npos) << errors();
 }
 
 TEST_F(Program, AMissingScriptFileIsABadArgument) {

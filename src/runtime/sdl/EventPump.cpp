@@ -35,10 +35,13 @@ bool EventPump::poll() {
 }
 
 bool EventPump::waitFor(double seconds) {
-    const int ms = std::max(1, static_cast<int>(seconds * 1000));
+    // Rounded up: waking a moment early only to wait again for the rest costs another trip to the display
+    // server, and so does looking again for events after a wait that found none.
+    const int ms = std::max(1, static_cast<int>(std::ceil(seconds * 1000)));
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, ms))
-        handle(event);
+    if (!SDL_WaitEventTimeout(&event, ms))
+        return !quitting_;
+    handle(event);
     return poll();
 }
 

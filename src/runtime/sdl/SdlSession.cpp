@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace glint {
 
@@ -12,6 +13,15 @@ SdlSession::SdlSession() {
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         throw std::runtime_error(std::string("cannot start the video system: ") + SDL_GetError());
+    // With no display SDL falls back on drivers whose windows nobody sees; only someone who names one in
+    // SDL_VIDEODRIVER gets them.
+    const std::string_view driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if ((driver == "offscreen" || driver == "dummy") && !(asked && *asked)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        throw std::runtime_error(
+            "no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY works)");
+    }
 }
 
 SdlSession::~SdlSession() {

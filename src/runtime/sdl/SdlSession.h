@@ -6,7 +6,8 @@ namespace glint {
 
 // Keeps SDL's video and event subsystems up for as long as it lives. Offscreen drawing and audio need
 // no session: the software renderer works without SDL_Init, and MixerAudio starts its own subsystem.
-// Throws std::runtime_error when there is no video driver (no display).
+// Throws std::runtime_error when there is no display: no video driver starts, or only one that shows
+// nothing (offscreen, dummy) unless SDL_VIDEODRIVER asks for it.
 class SdlSession {
 public:
     SdlSession();

@@ -119,15 +119,20 @@ bool WindowPresenter::prepare() {
     if (gpu_) {
         SDL_GetRendererOutputSize(renderer_, &outputW, &outputH);
     } else {
-        // The window's surface is made anew after every resize, and its renderer with it.
+        // The window's surface is made anew after every resize, and its renderer with it. The new surface
+        // may come back at the old one's address, so its size tells too: a renderer kept for it would
+        // still clip to the old size.
         SDL_Surface* surface = SDL_GetWindowSurface(window_);
         if (!surface)
             return false;
-        if (surface != surface_ || !renderer_) {
+        if (surface != surface_ || surface->w != surfaceWidth_ || surface->h != surfaceHeight_ ||
+            !renderer_) {
             drawer_.reset();
             if (renderer_)
                 SDL_DestroyRenderer(renderer_);
             surface_ = surface;
+            surfaceWidth_ = surface->w;
+            surfaceHeight_ = surface->h;
             renderer_ = SDL_CreateSoftwareRenderer(surface_);
             if (!renderer_)
                 return false;

@@ -82,6 +82,8 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Surface* surface_ = nullptr; // the window's, when drawing in software
+    int surfaceWidth_ = 0;           // its size when its renderer was made
+    int surfaceHeight_ = 0;
     std::unique_ptr<SceneDrawer> drawer_;
     std::string rendererName_;
     int screenWidth_ = 0;

@@ -100,6 +100,17 @@ private:
     std::string display_;
 };
 
+// The colour the window's surface holds at a window pixel, as 0xRRGGBB.
+std::uint32_t shown(SDL_Window* window, int x, int y) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (!surface || x < 0 || y < 0 || x >= surface->w || y >= surface->h)
+        return 0xFFFFFFFF;
+    const auto* row = static_cast<const std::uint8_t*>(surface->pixels) + y * surface->pitch;
+    std::uint8_t r = 0, g = 0, b = 0;
+    SDL_GetRGB(reinterpret_cast<const std::uint32_t*>(row)[x], surface->format, &r, &g, &b);
+    return static_cast<std::uint32_t>(r) << 16 | static_cast<std::uint32_t>(g) << 8 | b;
+}
+
 class Touches : public Component {
 public:
     void onTouchBegan() override { ++began; }
@@ -151,6 +162,7 @@ TEST(Window, OpensTakesAClickThroughTheLetterboxAndQuitsCleanly) {
     enum { OPENING, WIDENING, POINTING, CLICKING, SETTLING, QUITTING } stage = OPENING;
     int stillFrames = 0;
     std::uint64_t drawnAtResize = 0;
+    std::uint32_t leftBar = 0, leftHalf = 0, rightHalf = 0;
     pid_t mover = -1;
     pid_t clicker = -1;
     const double deadline = SdlSession::seconds() + 30;
@@ -167,6 +179,14 @@ TEST(Window, OpensTakesAClickThroughTheLetterboxAndQuitsCleanly) {
             break;
         case WIDENING:
             if (window.framesDrawn() > drawnAtResize) {
+                // The new, larger surface is drawn whole, letterbox included. A frame may still come at the
+                // old size before the window has really grown: then look again at the next one.
+                drawnAtResize = window.framesDrawn();
+                leftBar = shown(window.window(), 60, 200);
+                leftHalf = shown(window.window(), 180, 200);
+                rightHalf = shown(window.window(), 300, 200);
+                if (leftBar != 0x000000u || leftHalf != 0xFF0000u || rightHalf != 0x0000FFu)
+                    break;
                 // x 180 in the window is x 60 of the picture: the left half. Unmapped, it would be the right.
                 mover = spawn({xdotool, "search", "--name", "^" + title + "$", "mousemove", "--window", "%1",
                                "180", "200"});
@@ -200,6 +220,9 @@ TEST(Window, OpensTakesAClickThroughTheLetterboxAndQuitsCleanly) {
     ::unsetenv("SDL_AUDIODRIVER");
 
     EXPECT_FALSE(timedOut) << "stage " << stage;
+    EXPECT_EQ(leftBar, 0x000000u);
+    EXPECT_EQ(leftHalf, 0xFF0000u);
+    EXPECT_EQ(rightHalf, 0x0000FFu);
     ASSERT_GT(mover, 0);
     EXPECT_EQ(exitCode(mover), 0) << "xdotool found the window";
     ASSERT_GT(clicker, 0);
