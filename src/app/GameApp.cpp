@@ -4,17 +4,22 @@
 #include "app/GameProbe.h"
 #include "app/ScriptConsole.h"
 #include "runtime/Runtime.h"
+#include "runtime/sdl/AudioSwitch.h"
 #include "runtime/sdl/EventPump.h"
 #include "runtime/sdl/MixerAudio.h"
 #include "runtime/sdl/OffscreenPresenter.h"
 #include "runtime/sdl/SdlSession.h"
 #include "runtime/sdl/WindowLoop.h"
 #include "runtime/sdl/WindowPresenter.h"
+#include "scene/ClipSynth.h"
 #include "scene/GameScene.h"
 
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -97,9 +102,15 @@ int GameApp::runWindow() {
                            runtime.log());
     runtime.setScreenSize(window.screenWidth(), window.screenHeight());
     lap("window");
-    runtime.setAudioDevice(MixerAudio::open(runtime.log()));
-    lap("audio");
-    GameScene::build(runtime);
+    // Silent until the first frame is shown and the tune is made: opening the sound device can take a
+    // tenth of a second (more where there is none and every driver is tried), making the tune a quarter,
+    // which it spends on a thread of its own meanwhile.
+    auto sound = std::make_unique<AudioSwitch>(nullptr);
+    AudioSwitch& audio = *sound;
+    runtime.setAudioDevice(std::move(sound));
+    std::future<std::vector<std::int16_t>> tune =
+        std::async(std::launch::async, [] { return ClipSynth::synthesise("Tune", GameScene::SAMPLE_RATE); });
+    GameScene::build(runtime, false);
     lap("scene");
 
     EventPump events(runtime, window);
@@ -112,7 +123,7 @@ int GameApp::runWindow() {
 
     // ---- the game ---------------------------------------------------------------------------------------
     loop.run([&] {
-        if (startup.size() == 3 && window.shown()) {
+        if (startup.size() == 2 && window.shown()) {
             lap("first frame");
             std::ostringstream line;
             line << "start-up:";
@@ -121,8 +132,16 @@ int GameApp::runWindow() {
                 line << ' ' << what << ' ' << static_cast<int>((at - from) * 1000) << " ms,";
                 from = at;
             }
-            line << " in all " << static_cast<int>((from - started) * 1000) << " ms";
+            line << " shown after " << static_cast<int>((from - started) * 1000) << " ms";
             runtime.log().debug(line.str());
+        }
+        if (tune.valid() && window.shown() &&
+            tune.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+            GameScene::setTune(runtime, tune.get());
+            audio.switchTo(MixerAudio::open(runtime.log()));
+            runtime.log().debug("sound on after " +
+                                std::to_string(static_cast<int>((SdlSession::seconds() - started) * 1000)) +
+                                " ms");
         }
         return false;
     });

@@ -123,7 +123,9 @@ const std::array<double, kSineSize + 1>& sineTable() {
 }
 
 double sineOfCycles(const std::array<double, kSineSize + 1>& table, double cycles) {
-    const double pos = (cycles - std::floor(cycles)) * static_cast<double>(kSineSize);
+    // Phases only grow from 0, so truncation is the floor, and far cheaper than calling std::floor.
+    const double whole = static_cast<double>(static_cast<std::int64_t>(cycles));
+    const double pos = (cycles - (cycles < whole ? whole - 1 : whole)) * static_cast<double>(kSineSize);
     const auto i = std::min(static_cast<std::size_t>(pos), kSineSize - 1);
     const double frac = pos - static_cast<double>(i);
     return table[i] + frac * (table[i + 1] - table[i]);

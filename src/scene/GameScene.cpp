@@ -25,7 +25,7 @@ namespace glint {
 
 namespace {
 
-constexpr int SAMPLE_RATE = 22050;
+constexpr int SAMPLE_RATE = GameScene::SAMPLE_RATE;
 constexpr float PX = 0.01f; // world units per design pixel
 
 struct Art {
@@ -85,12 +85,13 @@ SceneObject& spriteAt(Runtime& rt, const char* name, SceneObject* parent, const 
     return o;
 }
 
-void registerContent(Runtime& rt) {
+void registerContent(Runtime& rt, bool withTune) {
     for (const Art& art : ART)
         rt.addTexture({art.name, art.width, art.height, std::string("art/") + art.name + ".svg"});
     for (const char* name : CLIPS)
         rt.addClip({name, SAMPLE_RATE, ClipSynth::synthesise(name, SAMPLE_RATE)});
-    rt.addClip({"Tune", SAMPLE_RATE, ClipSynth::synthesise("Tune", SAMPLE_RATE)});
+    rt.addClip({"Tune", SAMPLE_RATE,
+                withTune ? ClipSynth::synthesise("Tune", SAMPLE_RATE) : std::vector<std::int16_t>{}});
 }
 
 void registerTemplates(Runtime& rt) {
@@ -208,11 +209,11 @@ void registerPage(Runtime& rt) {
 
 } // namespace
 
-void GameScene::build(Runtime& rt) {
+void GameScene::build(Runtime& rt, bool withTune) {
     if (GameConfig::Block_num == 0)
         GameConfig::init();
     rt.setSortingLayers({"Default", "Background", "GroundLayer", "Block", "Effect", "UI", "Windows"});
-    registerContent(rt);
+    registerContent(rt, withTune);
     registerTemplates(rt);
     registerPage(rt);
 
@@ -249,6 +250,11 @@ void GameScene::build(Runtime& rt) {
     page->Sound = &sound;
     page->Music = &music;
     page->initGame();
+}
+
+void GameScene::setTune(Runtime& rt, std::vector<std::int16_t> samples) {
+    // The clip keeps its place, so the music's output, which holds it, plays the new samples.
+    rt.addClip({"Tune", SAMPLE_RATE, std::move(samples)});
 }
 
 } // namespace glint

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 namespace glint {
 
 class Runtime;
@@ -10,7 +13,13 @@ class GameScene {
 public:
     GameScene() = delete;
 
-    static void build(Runtime& rt);
+    // The sample rate of every clip.
+    static constexpr int SAMPLE_RATE = 22050;
+
+    // With `withTune` false the looping tune starts out silent: making it takes a quarter of a second,
+    // which a window would rather spend after its first frame. setTune hands it over, even while it plays.
+    static void build(Runtime& rt, bool withTune = true);
+    static void setTune(Runtime& rt, std::vector<std::int16_t> samples);
 };
 
 } // namespace glint
