@@ -1,5 +1,7 @@
 #pragma once
 
+#include "runtime/FreeList.h"
+
 #include "runtime/MethodTable.h"
 
 #include <cstdint>
@@ -21,6 +23,9 @@ public:
     Component(const Component&) = delete;
     Component& operator=(const Component&) = delete;
     virtual ~Component() = default;
+    // Made and freed often (every effect has a few), so they recycle their memory.
+    static void* operator new(std::size_t size) { return FreeList::allocate(size); }
+    static void operator delete(void* block, std::size_t size) noexcept { FreeList::release(block, size); }
 
     SceneObject& object() const { return *object_; }
     Runtime& runtime() const;

@@ -415,13 +415,16 @@ void Runtime::flush() {
         std::erase_if(updating_, dead);
         std::erase_if(late_, dead);
         std::erase_if(joining_, [](const auto& j) { return j.first->object_->destroyed_; });
-        // Unlink the top-most doomed objects; their subtrees go with them.
-        std::vector<SceneObject*> tops;
+        // Unlink the top-most doomed objects from their living parents, each parent's list in one pass;
+        // their subtrees go with them.
+        std::vector<SceneObject*> parents;
         for (SceneObject* o : doomed)
             if (o->parent_ && !o->parent_->destroyed_)
-                tops.push_back(o);
-        for (SceneObject* o : tops)
-            std::erase_if(o->parent_->children_, [o](const auto& c) { return c.get() == o; });
+                parents.push_back(o->parent_);
+        std::sort(parents.begin(), parents.end());
+        parents.erase(std::unique(parents.begin(), parents.end()), parents.end());
+        for (SceneObject* parent : parents)
+            std::erase_if(parent->children_, [](const auto& c) { return c->destroyed_; });
     }
     admit();
 }

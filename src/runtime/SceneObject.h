@@ -1,6 +1,7 @@
 #pragma once
 
 #include "runtime/Component.h"
+#include "runtime/FreeList.h"
 #include "runtime/ObjectRef.h"
 #include "runtime/Ref.h"
 #include "runtime/Value.h"
@@ -25,6 +26,8 @@ public:
     SceneObject(const SceneObject&) = delete;
     SceneObject& operator=(const SceneObject&) = delete;
     ~SceneObject();
+    static void* operator new(std::size_t size) { return FreeList::allocate(size); }
+    static void operator delete(void* block, std::size_t size) noexcept { FreeList::release(block, size); }
 
     Runtime& runtime() const { return runtime_; }
     const std::string& name() const { return name_; }
