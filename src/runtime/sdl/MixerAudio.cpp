@@ -11,6 +11,10 @@
 #include <cmath>
 #include <cstring>
 
+#if GLINT_HAVE_ALSA
+#include <alsa/asoundlib.h>
+#endif
+
 namespace glint {
 
 namespace {
@@ -33,12 +37,21 @@ bool startMixer(int rate, int chunkFrames) {
     return true;
 }
 
+#if GLINT_HAVE_ALSA
+// ALSA explains on stderr, in many lines, every card it does not find while SDL looks for one; open() says
+// what matters in one line of the game's log.
+void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
+#endif
+
 int mixVolume(float volume) {
     return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
 }
 } // namespace
 
 std::unique_ptr<AudioDevice> MixerAudio::open(Log& log, const char* fallbackDriver) {
+#if GLINT_HAVE_ALSA
+    snd_lib_error_set_handler(quietAlsa);
+#endif
     if (!startMixer(RATE, CHUNK_FRAMES)) {
         const std::string why = SDL_GetError();
         // An override, so that an SDL_AUDIODRIVER naming the missing device does not win again.
