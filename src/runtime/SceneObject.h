@@ -3,6 +3,7 @@
 #include "runtime/Component.h"
 #include "runtime/FreeList.h"
 #include "runtime/ObjectRef.h"
+#include "runtime/PoolAllocator.h"
 #include "runtime/Ref.h"
 #include "runtime/Value.h"
 #include "runtime/Vec3.h"
@@ -22,6 +23,9 @@ class Runtime;
 // degrees, counter-clockwise about z as seen on screen; rotations about x and y only foreshorten the picture.
 class SceneObject {
 public:
+    using Children = std::vector<std::unique_ptr<SceneObject>, PoolAllocator<std::unique_ptr<SceneObject>>>;
+    using Components = std::vector<std::unique_ptr<Component>, PoolAllocator<std::unique_ptr<Component>>>;
+
     SceneObject(Runtime& runtime, std::string name);
     SceneObject(const SceneObject&) = delete;
     SceneObject& operator=(const SceneObject&) = delete;
@@ -37,7 +41,7 @@ public:
     // root.
     SceneObject* parent() const;
     void setParent(SceneObject* parent, bool keepWorld = false);
-    const std::vector<std::unique_ptr<SceneObject>>& children() const { return children_; }
+    const Children& children() const { return children_; }
     SceneObject* child(std::string_view name) const;
     // Depth-first search of the subtree, this object included.
     SceneObject* find(std::string_view name);
@@ -68,7 +72,7 @@ public:
     // Components.
     template <class T, class... Args> T& add(Args&&... args);
     template <class T> T* get() const;
-    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    const Components& components() const { return components_; }
 
     // Calls the method named `method` on every component that answers to it, in component order. Returns
     // whether any did; an unanswered name writes one line to the debug log.
@@ -94,8 +98,8 @@ private:
     Runtime& runtime_;
     std::string name_;
     SceneObject* parent_ = nullptr;
-    std::vector<std::unique_ptr<SceneObject>> children_;
-    std::vector<std::unique_ptr<Component>> components_;
+    Children children_;
+    Components components_;
     Vec3 localPosition_;
     Vec3 localScale_{1, 1, 1};
     Vec3 localRotation_;
