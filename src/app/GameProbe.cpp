@@ -16,7 +16,9 @@ MainPage* gamePage(Runtime& rt) {
     return o ? o->get<MainPage>() : nullptr;
 }
 
-char code(const Block* b) {
+} // namespace
+
+char GameProbe::code(const Block* b) {
     if (!b)
         return '.';
     switch (b->colour()) {
@@ -30,7 +32,6 @@ char code(const Block* b) {
         return b->colour() >= 0 && b->colour() <= 9 ? static_cast<char>('0' + b->colour()) : '?';
     }
 }
-} // namespace
 
 std::optional<std::string> GameProbe::board(Runtime& rt) {
     MainPage* page = gamePage(rt);

@@ -55,6 +55,13 @@ int MainPage::randomColour() const {
     return GameConfig::BLOCK_COLOURS[static_cast<std::size_t>(publicMethods::getRandom(0, block_num))];
 }
 
+template <class F> void MainPage::forEachJewel(int rows, F&& f) const {
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < DX; ++c)
+            if (Block* b = cell(r, c))
+                f(*b, r);
+}
+
 Block* MainPage::cell(int row, int column) const {
     return publicMethods::Get2AryBlock(blocks, row, column, false, nullptr);
 }
@@ -222,10 +229,7 @@ void MainPage::blockClicked(Block& block) {
         }
     }
 
-    for (int r = 0; r < DY; ++r)
-        for (int c = 0; c < DX; ++c)
-            if (Block* b = cell(r, c))
-                b->setUnclickable();
+    forEachJewel(DY, [](Block& b, int) { b.setUnclickable(); });
     playSound(GameConfig::CrushClip, 0.8f);
     if (IntervalTimer* timer = explodeTimer.get())
         timer->StartIntervalOneTime("onExplodeTime", nullptr, ObjectRef(&object()), EXPLODE_DELAY, 0);
@@ -495,10 +499,7 @@ void MainPage::onMergeTime() {
 
 void MainPage::resumeControl() {
     isExploding = false;
-    for (int r = 0; r < DY; ++r)
-        for (int c = 0; c < DX; ++c)
-            if (Block* b = cell(r, c))
-                b->setClickable();
+    forEachJewel(DY, [](Block& b, int) { b.setClickable(); });
 }
 
 // ---- row feed ------------------------------------------------------------------------------------------
@@ -552,10 +553,7 @@ void MainPage::addRow() {
             c < static_cast<int>(nextBlocks.size()) ? nextBlocks[static_cast<std::size_t>(c)].get() : nullptr;
         setCell(DY, c, newBlock(c, DY, preview ? preview->colour() : randomColour(), false));
     }
-    for (int r = 0; r <= DY; ++r)
-        for (int c = 0; c < DX; ++c)
-            if (Block* b = cell(r, c))
-                b->setUnclickable();
+    forEachJewel(DY + 1, [](Block& b, int) { b.setUnclickable(); });
     ++noOfRowsAdded;
     if (noOfRowsAdded % GameConfig::LEVEL_ROWS == 0)
         level(_level + 1);
@@ -569,19 +567,13 @@ void MainPage::addRow() {
 void MainPage::onAddTime(const ParamsPtr& Para) {
     const float f = Para ? Para->getFloat("Percent") : 0;
     const float lift = f * static_cast<float>(GameConfig::BLOCK_SIZE);
-    for (int r = 0; r <= DY; ++r)
-        for (int c = 0; c < DX; ++c)
-            if (Block* b = cell(r, c))
-                b->y(cellY(r) - lift);
+    forEachJewel(DY + 1, [lift](Block& b, int row) { b.y(cellY(row) - lift); });
 }
 
 void MainPage::onAddTimeCompleted() {
     if (IntervalTimer* timer = addTimer.get())
         timer->ClearInterval();
-    for (int r = 0; r <= DY; ++r)
-        for (int c = 0; c < DX; ++c)
-            if (Block* b = cell(r, c))
-                b->y(cellY(r - 1));
+    forEachJewel(DY + 1, [](Block& b, int row) { b.y(cellY(row - 1)); });
     for (int c = 0; c < DX; ++c)
         if (cell(0, c)) {
             gameOver();
@@ -604,12 +596,10 @@ void MainPage::onAddTimeCompleted() {
 
 void MainPage::gameOver() {
     isOver = true;
-    for (int r = 0; r <= DY; ++r)
-        for (int c = 0; c < DX; ++c)
-            if (Block* b = cell(r, c)) {
-                ++dropNums;
-                b->Drop();
-            }
+    forEachJewel(DY + 1, [this](Block& b, int) {
+        ++dropNums;
+        b.Drop();
+    });
     playSound(GameConfig::GameOverClip, 1);
 }
 

@@ -133,6 +133,8 @@ private:
     int nowMs() const;
     int randomColour() const;
     Block* cell(int row, int column) const;
+    // f(jewel, row) for every jewel in rows 0 to rows - 1, row by row from the top, left to right.
+    template <class F> void forEachJewel(int rows, F&& f) const;
     void setCell(int row, int column, Block* block);
     SceneObject& effectAt(const Template& recipe, float xx, float yy);
     // An explosion effect, drawn on the "Effect" layer.

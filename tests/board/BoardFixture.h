@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/GameProbe.h"
 #include "board/Block.h"
 #include "board/MainPage.h"
 #include "data/GameConfig.h"
@@ -114,20 +115,7 @@ protected:
         return out;
     }
 
-    static char code(const Block* b) {
-        if (!b)
-            return '.';
-        switch (b->colour()) {
-        case GameConfig::Bomb_Color:
-            return 'B';
-        case GameConfig::RowBomb_Color:
-            return 'R';
-        case GameConfig::ColBomb_Color:
-            return 'C';
-        default:
-            return static_cast<char>('0' + b->colour());
-        }
-    }
+    static char code(const Block* b) { return GameProbe::code(b); }
 
     Block* at(int row, int column) const {
         return publicMethods::Get2AryBlock(page->blocks, row, column, false, nullptr);
