@@ -1,6 +1,6 @@
 // A whole game, headless and undrawn, played by the demo player from the first frame to the opening of
 // the game-over step, in frames of 1/60 s; reported as simulated frames per second of one core.
-#include "app/DemoPlayer.h"
+#include "program/DemoPlayer.h"
 #include "board/MainPage.h"
 #include "runtime/Runtime.h"
 #include "scene/GameScene.h"

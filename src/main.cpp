@@ -1,5 +1,5 @@
-#include "app/CommandLine.h"
-#include "app/GameApp.h"
+#include "program/CommandLine.h"
+#include "program/GameApp.h"
 
 #include <iostream>
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/GameProbe.h"
 #include "board/Block.h"
+#include "board/BoardText.h"
 #include "board/MainPage.h"
 #include "data/GameConfig.h"
 #include "display/IntervalTimer.h"
@@ -115,7 +115,7 @@ protected:
         return out;
     }
 
-    static char code(const Block* b) { return GameProbe::code(b); }
+    static char code(const Block* b) { return BoardText::code(b); }
 
     Block* at(int row, int column) const {
         return publicMethods::Get2AryBlock(page->blocks, row, column, false, nullptr);

@@ -23,8 +23,7 @@ struct Program : ::testing::Test {
         std::filesystem::temp_directory_path() / ("glint-program-" + std::to_string(::getpid()));
 
     void SetUp() override {
-        if (!std::filesystem::exists(PROGRAM))
-            GTEST_SKIP() << PROGRAM << " is not built";
+        ASSERT_TRUE(std::filesystem::exists(PROGRAM)) << PROGRAM << " is not built";
         std::filesystem::create_directories(dir);
     }
     void TearDown() override {

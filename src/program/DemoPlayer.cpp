@@ -1,4 +1,4 @@
-#include "app/DemoPlayer.h"
+#include "program/DemoPlayer.h"
 
 #include "board/Block.h"
 #include "board/MainPage.h"

@@ -1,8 +1,8 @@
-#include "app/GameApp.h"
+#include "program/GameApp.h"
 
-#include "app/DemoPlayer.h"
-#include "app/GameProbe.h"
-#include "app/ScriptConsole.h"
+#include "program/DemoPlayer.h"
+#include "program/GameProbe.h"
+#include "program/ScriptConsole.h"
 #include "runtime/Runtime.h"
 #include "runtime/sdl/AudioSwitch.h"
 #include "runtime/sdl/EventPump.h"

@@ -1,4 +1,4 @@
-#include "app/ScriptConsole.h"
+#include "program/ScriptConsole.h"
 
 #include "runtime/Camera.h"
 #include "runtime/Runtime.h"

@@ -5,7 +5,6 @@
 
 namespace glint {
 
-class Block;
 class Runtime;
 
 // Text views of the running game for the script interface, tests and bots.
@@ -16,8 +15,6 @@ public:
     // The 14 grid rows top to bottom ('.' empty, '0'-'4' a jewel's colour code, 'B' plain bomb, 'R' row
     // bomb, 'C' column bomb), then "next " and the preview's colour codes; none without a game page.
     static std::optional<std::string> board(Runtime& rt);
-    // One cell of that picture.
-    static char code(const Block* b);
     // page=P score=S level=L best=B rows=R colours=K paused=0|1 over=0|1 locked=0|1, '-' where a value
     // does not exist.
     static std::string state(Runtime& rt);

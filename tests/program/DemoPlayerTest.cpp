@@ -1,5 +1,5 @@
-#include "app/DemoPlayer.h"
-#include "app/GameProbe.h"
+#include "program/DemoPlayer.h"
+#include "program/GameProbe.h"
 #include "board/Block.h"
 #include "board/MainPage.h"
 #include "data/GameConfig.h"
