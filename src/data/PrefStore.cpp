@@ -1,0 +1,88 @@
+#include "data/PrefStore.h"
+
+#include "data/MemoryPrefStore.h"
+#include "data/SqlitePrefStore.h"
+#include "runtime/Log.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <system_error>
+
+namespace glint {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* STORE_FILE = "prefs.db";
+
+// Makes the folder and every missing parent with owner-only access.
+bool makeFolder(const fs::path& folder, std::string& reason) {
+    fs::path path;
+    std::error_code error;
+    for (const fs::path& part : folder) {
+        path /= part;
+        if (::mkdir(path.c_str(), 0700) != 0 && !fs::is_directory(path, error)) {
+            reason = "cannot make " + path.string() + ": " + std::strerror(errno);
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string stamp(const DateTime& t) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d%02d%02d-%02d%02d%02d", t.year, t.month, t.day, t.hour, t.minute,
+                  t.second);
+    return text;
+}
+
+// Renames the store aside under a name that holds the time and drops its journal files. Gives the new
+// name, or an empty path when the file could not be moved.
+fs::path setAside(const fs::path& file, const DateTime& now) {
+    const std::string base = file.string() + ".damaged-" + stamp(now);
+    fs::path aside = base;
+    std::error_code error;
+    for (int copy = 2; fs::exists(aside, error); ++copy) {
+        aside = base + "-" + std::to_string(copy);
+    }
+    fs::rename(file, aside, error);
+    if (error) {
+        return {};
+    }
+    fs::remove(file.string() + "-wal", error);
+    fs::remove(file.string() + "-shm", error);
+    return aside;
+}
+
+std::unique_ptr<PrefStore> inMemory(Log& log, const fs::path& dataDir, const std::string& reason) {
+    log.warning("saved data: cannot keep data in " + dataDir.string() + " (" + reason +
+                "); the scores will not be kept after this run");
+    return std::make_unique<MemoryPrefStore>();
+}
+
+} // namespace
+
+std::unique_ptr<PrefStore> PrefStore::open(const fs::path& dataDir, Log& log, const DateTime& now) {
+    std::string reason;
+    if (!makeFolder(dataDir, reason)) {
+        return inMemory(log, dataDir, reason);
+    }
+    const fs::path file = dataDir / STORE_FILE;
+    SqlitePrefStore::Failure failure = SqlitePrefStore::Failure::None;
+    std::unique_ptr<PrefStore> store = SqlitePrefStore::open(file, failure, reason);
+    if (!store && failure == SqlitePrefStore::Failure::Damaged) {
+        const fs::path aside = setAside(file, now);
+        if (!aside.empty()) {
+            log.warning("saved data: " + file.string() + " was damaged (" + reason + "); it is kept as " +
+                        aside.string() + " and a fresh store is made");
+            store = SqlitePrefStore::open(file, failure, reason);
+        }
+    }
+    return store ? std::move(store) : inMemory(log, dataDir, reason);
+}
+
+} // namespace glint
