@@ -12,7 +12,7 @@ class Runtime;
 class SceneObject;
 
 // Base of everything attached to a scene object. The run time calls the hooks below; a class joins the
-// per-frame phases only for the hooks it overrides (Runtime::addComponent sees which), so an idle
+// per-frame phases only for the hooks it overrides (SceneObject::add sees which), so an idle
 // component costs nothing per frame.
 //
 // Lifetime: a component lives exactly as long as its scene object. Code that keeps one across frames keeps
@@ -38,6 +38,11 @@ public:
     // After every ordinary update. Components with a lower lateOrder() run first; timers use -1.
     virtual void lateUpdate() {}
     virtual int lateOrder() const { return 0; }
+    // Seconds of game time from now until update() or lateUpdate() next has something to do: 0 for the
+    // next frame, infinity for "not until something calls me". A still window sleeps until the soonest.
+    // Only asked of a class that declares it where (or below where) its update hooks are declared; a class
+    // that overrides an update hook below that runs every frame.
+    virtual float nextDueIn() const { return 0; }
 
     // Touch messages for the touch area on this component's object: began on press, dragged on every
     // frame while held, ended on release wherever the finger is then.
@@ -59,8 +64,7 @@ private:
     SceneObject* object_ = nullptr;
     const MethodTable* methods_ = nullptr;
     bool started_ = false;
-    bool inUpdate_ = false;
-    bool inLate_ = false;
+    bool dueKnown_ = false; // nextDueIn() speaks for the update hooks
 };
 
 } // namespace glint

@@ -15,7 +15,8 @@ void Listener::operator()(const EventObject& event) const {
 
 void EventDispatcher::addEventListener(std::string_view name, Listener listener) {
     Lists& lists = lists_[std::string(name)];
-    (listener.takesData() ? lists.data : lists.plain).push_back(std::move(listener));
+    auto& list = listener.takesData() ? lists.data : lists.plain;
+    list.push_back({std::move(listener), nextSerial_++});
 }
 
 void EventDispatcher::removeEventListener(std::string_view name, const Listener& listener) {
@@ -23,7 +24,9 @@ void EventDispatcher::removeEventListener(std::string_view name, const Listener&
     if (it == lists_.end())
         return;
     auto& list = listener.takesData() ? it->second.data : it->second.plain;
-    if (auto found = std::find(list.begin(), list.end(), listener); found != list.end())
+    if (auto found =
+            std::find_if(list.begin(), list.end(), [&](const Entry& e) { return e.listener == listener; });
+        found != list.end())
         list.erase(found);
 }
 
@@ -32,19 +35,32 @@ bool EventDispatcher::hasEventListener(std::string_view name) const {
     return it != lists_.end() && !(it->second.data.empty() && it->second.plain.empty());
 }
 
+bool EventDispatcher::registered(const std::string& name, bool data, std::uint64_t serial) const {
+    auto it = lists_.find(name);
+    if (it == lists_.end())
+        return false;
+    const auto& list = data ? it->second.data : it->second.plain;
+    return std::any_of(list.begin(), list.end(), [serial](const Entry& e) { return e.serial == serial; });
+}
+
 void EventDispatcher::dispatchEvent(std::string_view name, std::any data) {
-    auto it = lists_.find(std::string(name));
+    if (silenced())
+        return;
+    std::string key(name);
+    auto it = lists_.find(key);
     if (it == lists_.end())
         return;
-    // Copies: a listener may add, remove or clear, or destroy this dispatcher's object (which only
-    // clears the lists at the end of the frame).
-    const std::vector<Listener> dataListeners = it->second.data;
-    const std::vector<Listener> plainListeners = it->second.plain;
-    const EventObject event{std::string(name), std::move(data), this};
-    for (const Listener& l : dataListeners)
-        l(event);
-    for (const Listener& l : plainListeners)
-        l(event);
+    // Copies: a listener may add, remove or clear listeners, or destroy this dispatcher's object. Each one
+    // is looked up again just before it runs.
+    const Lists snapshot = it->second;
+    const EventObject event{key, std::move(data), this};
+    for (const bool isData : {true, false})
+        for (const Entry& e : isData ? snapshot.data : snapshot.plain) {
+            if (silenced())
+                return;
+            if (registered(key, isData, e.serial))
+                e.listener(event);
+        }
 }
 
 } // namespace glint

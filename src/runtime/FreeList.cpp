@@ -6,11 +6,6 @@
 namespace glint {
 
 namespace {
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool POOLED = false;
-#else
-constexpr bool POOLED = true;
-#endif
 constexpr std::size_t STEP = 16;
 constexpr std::size_t LARGEST = 512;
 
@@ -22,7 +17,7 @@ struct Node {
 thread_local std::array<Node*, LARGEST / STEP> heads{};
 
 bool pooled(std::size_t size) {
-    return POOLED && size > 0 && size <= LARGEST;
+    return FreeList::RECYCLES && size > 0 && size <= LARGEST;
 }
 
 std::size_t sizeClass(std::size_t size) {

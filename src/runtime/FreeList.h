@@ -13,6 +13,18 @@ namespace glint {
 // Sanitizer builds use the allocator for everything, so that it can still see a block used after its free.
 class FreeList {
 public:
+#if defined(__SANITIZE_ADDRESS__) // GCC's address sanitizer
+    static constexpr bool RECYCLES = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) // Clang's, which does not define the macro above
+    static constexpr bool RECYCLES = false;
+#else
+    static constexpr bool RECYCLES = true;
+#endif
+#else
+    static constexpr bool RECYCLES = true;
+#endif
+
     static void* allocate(std::size_t size);
     static void release(void* block, std::size_t size) noexcept;
 };

@@ -7,24 +7,66 @@
 #include "runtime/TouchArea.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <ctime>
+#include <exception>
+#include <limits>
+#include <thread>
 
 namespace glint {
 
 Runtime* Runtime::current_ = nullptr;
 
+namespace {
+
+// The visual stream's seed is the game's seed told apart by a constant, so one seed still gives one run.
+constexpr std::uint64_t VISUAL_STREAM = 0x56495355414C5321ull;
+
+// Generations count across every run time of the process: 0 is never one.
+std::atomic<std::uint32_t> generations{0};
+
+std::uint32_t nextGeneration() {
+    std::uint32_t g = ++generations;
+    while (g == 0)
+        g = ++generations;
+    return g;
+}
+
+enum class Walk { Into, Skip, Stop };
+
+// The scene's one depth-first walk: each object before its children, children in order. `visit` says
+// whether to go into the object's children, skip them, or stop. Returns false when stopped.
+template <class Node, class Visit> bool walk(Node& from, Visit&& visit) {
+    switch (visit(from)) {
+    case Walk::Stop:
+        return false;
+    case Walk::Skip:
+        return true;
+    case Walk::Into:
+        break;
+    }
+    for (const auto& child : from.children())
+        if (!walk(*child, visit))
+            return false;
+    return true;
+}
+
+} // namespace
+
 Runtime::Runtime() : Runtime(Options{}) {}
 
-Runtime::Runtime(Options options) : options_(std::move(options)), random_(options_.seed) {
+Runtime::Runtime(Options options)
+    : options_(std::move(options)), random_(options_.seed), visualRandom_(options_.seed ^ VISUAL_STREAM) {
     assert(!current_ && "one run time at a time");
     current_ = this;
-    slots_.push_back({}); // slot 0 is never used, so a zero handle is always empty
+    slots_.push_back(nullptr); // slot 0 is never used, so a zero handle is always empty
     root_ = std::make_unique<SceneObject>(*this, "Scene");
     audio_ = std::make_unique<SilentAudio>();
 }
 
 Runtime::~Runtime() {
+    setWakeUp({}); // work that finishes later wakes nobody
     root_.reset();
     if (current_ == this)
         current_ = nullptr;
@@ -39,19 +81,17 @@ std::uint32_t Runtime::allocateSlot(SceneObject& object) {
         freeSlots_.pop_back();
     } else {
         slot = static_cast<std::uint32_t>(slots_.size());
-        slots_.push_back({});
+        slots_.push_back(nullptr);
     }
-    slots_[slot].object = &object;
-    object.generation_ = slots_[slot].generation;
+    slots_[slot] = &object;
+    object.generation_ = nextGeneration();
     object.serial_ = nextSerial_++;
     return slot;
 }
 
 void Runtime::releaseSlot(const SceneObject& object) {
-    Slot& s = slots_[object.slot()];
-    if (s.object == &object) {
-        s.object = nullptr;
-        ++s.generation;
+    if (slots_[object.slot()] == &object) {
+        slots_[object.slot()] = nullptr;
         freeSlots_.push_back(object.slot());
     }
 }
@@ -59,10 +99,10 @@ void Runtime::releaseSlot(const SceneObject& object) {
 SceneObject* Runtime::resolve(std::uint32_t slot, std::uint32_t generation) const {
     if (slot >= slots_.size())
         return nullptr;
-    const Slot& s = slots_[slot];
-    if (s.generation != generation || !s.object || s.object->destroyed_)
+    SceneObject* o = slots_[slot];
+    if (!o || o->generation_ != generation || o->destroyed_)
         return nullptr;
-    return s.object;
+    return o;
 }
 
 SceneObject& Runtime::create(std::string name, SceneObject* parent) {
@@ -85,26 +125,27 @@ SceneObject& Runtime::instantiate(const Template& recipe, SceneObject* parent) {
 }
 
 SceneObject* Runtime::find(std::string_view name, bool activeOnly) {
-    std::vector<SceneObject*> stack{root_.get()};
-    while (!stack.empty()) {
-        SceneObject* o = stack.back();
-        stack.pop_back();
-        if (o->destroyed_ || (activeOnly && !o->active_))
-            continue;
-        if (o != root_.get() && o->name_ == name)
-            return o;
-        for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it)
-            stack.push_back(it->get());
-    }
-    return nullptr;
+    SceneObject* found = nullptr;
+    walk(*root_, [&](SceneObject& o) {
+        if (o.destroyed_ || (activeOnly && !o.active_))
+            return Walk::Skip;
+        if (&o != root_.get() && o.name_ == name) {
+            found = &o;
+            return Walk::Stop;
+        }
+        return Walk::Into;
+    });
+    return found;
 }
 
 void Runtime::markDestroyed(SceneObject& object) {
-    object.destroyed_ = true;
-    doomed_.push_back(&object);
-    for (auto& c : object.children_)
-        if (!c->destroyed_)
-            markDestroyed(*c);
+    walk(object, [this](SceneObject& o) {
+        if (o.destroyed_)
+            return Walk::Skip;
+        o.destroyed_ = true;
+        doomed_.push_back(&o);
+        return Walk::Into;
+    });
 }
 
 void Runtime::enlist(Component& component, unsigned phases) {
@@ -136,6 +177,7 @@ const Template* Runtime::templateNamed(std::string_view name) const {
 }
 
 const Texture& Runtime::addTexture(Texture texture) {
+    texture.version = nextVersion_++;
     return keep(textures_, std::move(texture));
 }
 
@@ -144,6 +186,7 @@ const Texture* Runtime::texture(std::string_view name) const {
 }
 
 const AudioClip& Runtime::addClip(AudioClip clip) {
+    clip.version = nextVersion_++;
     return keep(clips_, std::move(clip));
 }
 
@@ -199,35 +242,33 @@ bool Runtime::DrawKey::operator<(const DrawKey& o) const {
     return serial < o.serial;
 }
 
-Runtime::DrawKey Runtime::drawKeyOf(const SceneObject& object) const {
-    // A touch area without a picture of its own takes the drawing place of its first picture below it.
-    std::vector<const SceneObject*> stack{&object};
-    while (!stack.empty()) {
-        const SceneObject* o = stack.back();
-        stack.pop_back();
-        if (auto* r = o->get<PictureRenderer>())
-            return {sortingLayerIndex(r->sortingLayer), r->order, o->position().z, o->serial()};
-        for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it)
-            stack.push_back(it->get());
-    }
-    return {-1, 0, object.position().z, object.serial()};
+Runtime::DrawKey Runtime::touchKeyOf(const TouchArea& area) const {
+    const SceneObject& object = area.object();
+    if (!area.sortingLayer.empty())
+        return {sortingLayerIndex(area.sortingLayer), area.order, object.position().z, object.serial()};
+    // Otherwise the area takes the drawing place of the first picture on its object or below it.
+    DrawKey key{-1, 0, object.position().z, object.serial()};
+    walk(object, [&](const SceneObject& o) {
+        const auto* r = o.get<PictureRenderer>();
+        if (!r)
+            return Walk::Into;
+        key = {sortingLayerIndex(r->sortingLayer), r->order, o.position().z, o.serial()};
+        return Walk::Stop;
+    });
+    return key;
 }
 
 std::vector<PictureRenderer*> Runtime::drawList() {
     std::vector<std::pair<DrawKey, PictureRenderer*>> keyed;
-    std::vector<SceneObject*> stack{root_.get()};
-    while (!stack.empty()) {
-        SceneObject* o = stack.back();
-        stack.pop_back();
-        if (o->destroyed_ || !o->active_)
-            continue;
-        for (auto& c : o->components_)
+    walk(*root_, [&](SceneObject& o) {
+        if (o.destroyed_ || !o.active_)
+            return Walk::Skip;
+        for (auto& c : o.components_)
             if (auto* r = dynamic_cast<PictureRenderer*>(c.get()); r && r->enabled && r->material.mainTexture)
                 keyed.push_back(
-                    {{sortingLayerIndex(r->sortingLayer), r->order, o->position().z, o->serial()}, r});
-        for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it)
-            stack.push_back(it->get());
-    }
+                    {{sortingLayerIndex(r->sortingLayer), r->order, o.position().z, o.serial()}, r});
+        return Walk::Into;
+    });
     std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<PictureRenderer*> list;
     list.reserve(keyed.size());
@@ -243,24 +284,20 @@ TouchArea* Runtime::hitTest(float screenX, float screenY) {
     const Vec3 world = camera->screenToWorld({screenX, screenY, 0});
     TouchArea* best = nullptr;
     DrawKey bestKey{};
-    std::vector<SceneObject*> stack{root_.get()};
-    while (!stack.empty()) {
-        SceneObject* o = stack.back();
-        stack.pop_back();
-        if (o->destroyed_ || !o->active_)
-            continue;
-        for (auto& c : o->components_)
+    walk(*root_, [&](SceneObject& o) {
+        if (o.destroyed_ || !o.active_)
+            return Walk::Skip;
+        for (auto& c : o.components_)
             if (auto* area = dynamic_cast<TouchArea*>(c.get());
                 area && area->enabled && area->contains(world.x, world.y)) {
-                const DrawKey key = drawKeyOf(*o);
+                const DrawKey key = touchKeyOf(*area);
                 if (!best || bestKey < key) {
                     best = area;
                     bestKey = key;
                 }
             }
-        for (auto& child : o->children_)
-            stack.push_back(child.get());
-    }
+        return Walk::Into;
+    });
     return best;
 }
 
@@ -326,7 +363,8 @@ void Runtime::step(float dt) {
     dt_ = dt;
     ++frame_;
 
-    admit(); // components made between frames take part in this one
+    runPosts();
+    admit(); // components made between frames, posts included, take part in this one
     deliverInput();
     runStarts();
     runUpdates();
@@ -385,18 +423,142 @@ void Runtime::cancelWait(WaitId id) {
 
 void Runtime::runWaits() {
     std::erase_if(waits_, [](const Wait& w) { return w.owner.empty(); });
-    std::vector<Wait> due;
-    for (auto it = waits_.begin(); it != waits_.end();) {
-        if (time_ >= it->due) {
+    std::vector<WaitId> due;
+    for (Wait& w : waits_) {
+        if (!w.owner->activeInHierarchy())
+            w.due += dt_; // paused with its object
+        else if (time_ >= w.due)
+            due.push_back(w.id);
+    }
+    // A callback may cancel, add or pause other waits, or destroy their objects: each due wait is looked up
+    // again just before it runs.
+    for (WaitId id : due) {
+        auto it = std::find_if(waits_.begin(), waits_.end(), [id](const Wait& w) { return w.id == id; });
+        if (it == waits_.end())
+            continue;
+        SceneObject* owner = it->owner.get();
+        if (owner && !owner->activeInHierarchy())
+            continue;
+        const std::function<void()> callback = std::move(it->callback);
+        waits_.erase(it);
+        if (owner)
+            callback();
+    }
+}
+
+// ---- work from other threads ---------------------------------------------------------------------------
+
+void Runtime::Inbox::wake() {
+    // Under the lock, so that once setWakeUp({}) returns no thread is still calling the old function.
+    std::lock_guard lock(mutex);
+    if (wakeUp)
+        wakeUp();
+}
+
+void Runtime::post(std::function<void()> fn) {
+    {
+        std::lock_guard lock(inbox_->mutex);
+        inbox_->posts.push_back(std::move(fn));
+    }
+    inbox_->wake();
+}
+
+void Runtime::setWakeUp(std::function<void()> wakeUp) {
+    std::lock_guard lock(inbox_->mutex);
+    inbox_->wakeUp = std::move(wakeUp);
+}
+
+void Runtime::runAsync(std::function<void()> work, std::function<void()> done, float gameDelay) {
+    const std::uint64_t id = nextJob_++;
+    jobs_.push_back({id, time_ + gameDelay, false, std::move(done)});
+    std::thread([this, inbox = inbox_, id, work = std::move(work)] {
+        try {
+            work();
+        } catch (const std::exception& e) {
+            // Posted, so it only runs while the run time is still there.
+            const std::string what = e.what();
+            std::lock_guard lock(inbox->mutex);
+            inbox->posts.push_back([this, what] { log_.error("runAsync: the work failed: " + what); });
+        }
+        {
+            std::lock_guard lock(inbox->mutex);
+            inbox->finishedJobs.push_back(id);
+        }
+        inbox->finished.notify_all();
+        inbox->wake();
+    }).detach();
+}
+
+std::size_t Runtime::pendingPosts() const {
+    std::lock_guard lock(inbox_->mutex);
+    return inbox_->posts.size() + jobs_.size();
+}
+
+void Runtime::runPosts() {
+    std::vector<std::function<void()>> posts;
+    {
+        std::lock_guard lock(inbox_->mutex);
+        posts.swap(inbox_->posts);
+        for (Job& job : jobs_)
+            if (std::erase(inbox_->finishedJobs, job.id))
+                job.finished = true;
+    }
+    // Taken out before the posts run: a job is never done in the frame it was started.
+    std::vector<Job> due;
+    for (auto it = jobs_.begin(); it != jobs_.end();) {
+        if (time_ >= it->due && (it->finished || options_.waitForWork)) {
             due.push_back(std::move(*it));
-            it = waits_.erase(it);
+            it = jobs_.erase(it);
         } else {
             ++it;
         }
     }
-    for (Wait& w : due)
-        if (w.owner.get())
-            w.callback();
+    for (auto& fn : posts)
+        fn();
+    for (Job& job : due) {
+        if (!job.finished) {
+            std::unique_lock lock(inbox_->mutex);
+            inbox_->finished.wait(lock, [&] { return std::erase(inbox_->finishedJobs, job.id) > 0; });
+        }
+        job.done();
+    }
+}
+
+float Runtime::nextDueIn() const {
+    if (!pointerQueue_.empty() || !keyQueue_.empty() || (pointerHeld_ && !pressed_.empty()) ||
+        !joining_.empty())
+        return 0;
+    auto running = [](const Component* c) {
+        return !c->object_->destroyed_ && c->object_->activeInHierarchy();
+    };
+    if (std::any_of(starting_.begin(), starting_.end(), running))
+        return 0;
+    float soonest = std::numeric_limits<float>::infinity();
+    for (const auto* list : {&updating_, &late_})
+        for (const Component* c : *list) {
+            if (!c->started_ || !running(c))
+                continue;
+            if (!c->dueKnown_)
+                return 0;
+            soonest = std::min(soonest, c->nextDueIn());
+        }
+    for (const Wait& w : waits_)
+        if (const SceneObject* owner = w.owner.get(); owner && owner->activeInHierarchy())
+            soonest = std::min(soonest, w.due - time_);
+    soonest = std::min(soonest, tweens_.nextDueIn());
+    {
+        std::lock_guard lock(inbox_->mutex);
+        if (!inbox_->posts.empty())
+            return 0;
+        for (const Job& job : jobs_) {
+            const bool finished =
+                job.finished || std::find(inbox_->finishedJobs.begin(), inbox_->finishedJobs.end(), job.id) !=
+                                    inbox_->finishedJobs.end();
+            if (finished || options_.waitForWork)
+                soonest = std::min(soonest, job.due - time_);
+        }
+    }
+    return std::max(soonest, 0.0f);
 }
 
 void Runtime::flush() {
@@ -453,15 +615,12 @@ void Runtime::admit() {
 }
 
 void Runtime::forEachComponent(const std::function<void(Component&)>& fn) {
+    // Handles first: the hooks may change the tree.
     std::vector<ObjectRef> objects;
-    std::vector<SceneObject*> stack{root_.get()};
-    while (!stack.empty()) {
-        SceneObject* o = stack.back();
-        stack.pop_back();
-        objects.push_back(ObjectRef(o));
-        for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it)
-            stack.push_back(it->get());
-    }
+    walk(*root_, [&](SceneObject& o) {
+        objects.push_back(ObjectRef(&o));
+        return Walk::Into;
+    });
     for (const ObjectRef& ref : objects)
         if (SceneObject* o = ref.get())
             for (std::size_t i = 0; i < o->components_.size(); ++i)

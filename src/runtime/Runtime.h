@@ -11,9 +11,11 @@
 #include "runtime/Tween.h"
 #include "runtime/Vec2.h"
 
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -30,6 +32,8 @@ class TouchArea;
 // date, the screen, audio and the log. One exists at a time (handles look objects up through it).
 //
 // One frame, in this order:
+//   0. posts       functions posted from other threads, then completions of work run with runAsync
+//                  that are due
 //   1. input       touches began, dragged and ended, delivered to touch areas
 //   2. start       start hooks of components that have not started and are active
 //   3. update      components' updates (sprite callbacks and behaviours)
@@ -46,6 +50,10 @@ public:
         int screenHeight = 800;
         std::string deviceId = "headless";
         std::function<DateTime()> clock; // local date and time; the system's when empty
+        // Headless runs (the default) keep runAsync completions on the frames the clock decides: the frame
+        // a job falls due waits for its work. The window sets this false, so no frame waits: a completion
+        // runs on the first frame after its work has finished and its delay has passed.
+        bool waitForWork = true;
     };
 
     Runtime();
@@ -64,7 +72,8 @@ public:
     SceneObject* find(std::string_view name, bool activeOnly = false);
     SceneObject* resolve(std::uint32_t slot, std::uint32_t generation) const;
 
-    // Scene content, by name: templates, pictures and sounds.
+    // Scene content, by name: templates, pictures and sounds. Adding a name again replaces what it held, in
+    // place (pointers to it stay good), with a new version number.
     const Template& addTemplate(Template recipe);
     const Template* templateNamed(std::string_view name) const;
     const Texture& addTexture(Texture texture);
@@ -79,6 +88,27 @@ public:
     float time() const { return time_; }
     float deltaTime() const { return dt_; }
     std::uint64_t frame() const { return frame_; }
+    // Seconds of game time from now until a frame has something to do: 0 when the next one does (a
+    // component that runs every frame, a running tween, queued input or posts), the time to the next
+    // timer, wait, tween delay or due completion otherwise, and infinity when nothing is due (work still
+    // running in the window wakes the loop when it finishes). A window loop sleeps this long, waking
+    // early on input or a post.
+    float nextDueIn() const;
+
+    // Work from other threads. post() may be called from any thread; `fn` runs on the main thread in the
+    // posts phase of the next frame, in the order posted. The wake-up function, when set, is called on the
+    // posting thread after every post and whenever a runAsync work finishes, so a sleeping loop can wake.
+    // It is called under the run time's lock, so it must only signal (SDL_PushEvent), never post; once
+    // setWakeUp({}) has returned, the old one is not called again.
+    void post(std::function<void()> fn);
+    void setWakeUp(std::function<void()> wakeUp);
+    // Runs `work` on a thread of its own and then `done` in the posts phase of the first frame at least
+    // `gameDelay` game seconds from now that comes after the work finished (see Options::waitForWork).
+    // `work` must not touch the scene: it hands its result to `done` through what both capture.
+    // Completions due in the same frame run in the order the jobs were started.
+    void runAsync(std::function<void()> work, std::function<void()> done, float gameDelay = 0);
+    // Posts queued and runAsync completions that have not run yet.
+    std::size_t pendingPosts() const;
 
     // Input, in screen pixels; queued and delivered in the next frame's input phase.
     void pointerDown(float x, float y);
@@ -97,15 +127,20 @@ public:
     void applicationPause(bool paused);
     void applicationQuit();
 
-    // Timed waits tied to an object: the callback runs once, `seconds` after now, unless the object is
-    // destroyed first or the wait is cancelled. 0 is never a wait id.
+    // Timed waits tied to an object: the callback runs once, `seconds` of the object's active time after
+    // now (a wait pauses while its object is inactive), unless the object is destroyed first or the wait
+    // is cancelled. 0 is never a wait id.
     using WaitId = std::uint64_t;
     WaitId wait(const SceneObject& owner, float seconds, std::function<void()> callback);
     void cancelWait(WaitId id);
     std::size_t pendingWaits() const { return waits_.size(); }
 
     TweenRunner& tweens() { return tweens_; }
+    // Two streams from the one seed: random() for the rules of the game (the board's rows), visualRandom()
+    // for everything that only looks different (effects, shakes) and the demo player, so that changing a
+    // look never changes the game a seed brings.
     Random& random() { return random_; }
+    Random& visualRandom() { return visualRandom_; }
     Log& log() { return log_; }
     DateTime now() const;
     void setClock(std::function<DateTime()> clock) { options_.clock = std::move(clock); }
@@ -138,6 +173,7 @@ private:
     void runUpdates();
     void runLateUpdates();
     void runWaits();
+    void runPosts();
     void flush();
     void admit();
     void forEachComponent(const std::function<void(Component&)>& fn);
@@ -149,19 +185,18 @@ private:
         std::uint64_t serial;
         bool operator<(const DrawKey& o) const;
     };
-    DrawKey drawKeyOf(const SceneObject& object) const;
+    DrawKey touchKeyOf(const TouchArea& area) const;
 
     static Runtime* current_;
     Options options_;
     Log log_;
     Random random_;
+    Random visualRandom_;
     std::unique_ptr<SceneObject> root_;
 
-    struct Slot {
-        SceneObject* object = nullptr;
-        std::uint32_t generation = 1;
-    };
-    std::vector<Slot> slots_;
+    // Objects by slot; a handle holds the slot and the object's generation, which is unique in the
+    // process (counted across run times), so a handle never finds a later object in its slot.
+    std::vector<SceneObject*> slots_;
     std::vector<std::uint32_t> freeSlots_;
     std::uint64_t nextSerial_ = 1;
 
@@ -179,6 +214,27 @@ private:
     };
     std::vector<Wait> waits_;
     WaitId nextWait_ = 1;
+
+    // What other threads touch, under its mutex. Shared with the work threads, so that one finishing after
+    // the run time has gone still finds it.
+    struct Inbox {
+        mutable std::mutex mutex;
+        std::condition_variable finished;
+        std::vector<std::function<void()>> posts;
+        std::vector<std::uint64_t> finishedJobs;
+        std::function<void()> wakeUp;
+        void wake();
+    };
+    std::shared_ptr<Inbox> inbox_ = std::make_shared<Inbox>();
+    struct Job {
+        std::uint64_t id;
+        float due;
+        bool finished;
+        std::function<void()> done;
+    };
+    std::vector<Job> jobs_;
+    std::uint64_t nextJob_ = 1;
+    std::uint64_t nextVersion_ = 1;
 
     TweenRunner tweens_;
     std::unordered_map<std::string, Template> templates_;

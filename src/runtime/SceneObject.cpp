@@ -2,6 +2,7 @@
 
 #include "runtime/Runtime.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -37,22 +38,25 @@ SceneObject* SceneObject::parent() const {
 
 void SceneObject::setParent(SceneObject* parent, bool keepWorld) {
     SceneObject* target = parent ? parent : &runtime_.root();
-    if (target == parent_ || target == this)
+    if (target == parent_)
         return;
+    if (!parent_) {
+        runtime_.log().error("setParent: the scene root stays where it is");
+        return;
+    }
+    for (const SceneObject* up = target; up; up = up->parent_)
+        if (up == this) {
+            runtime_.log().error("setParent: \"" + name_ + "\" cannot go under \"" + target->name_ +
+                                 "\", which is itself or below it");
+            return;
+        }
     const Vec3 worldPos = position();
     const Vec3 worldRot = rotation();
-    std::unique_ptr<SceneObject> self;
-    if (parent_) {
-        auto& siblings = parent_->children_;
-        for (auto it = siblings.begin(); it != siblings.end(); ++it)
-            if (it->get() == this) {
-                self = std::move(*it);
-                siblings.erase(it);
-                break;
-            }
-    }
-    if (!self)
-        self.reset(this);
+    auto& siblings = parent_->children_;
+    const auto at =
+        std::find_if(siblings.begin(), siblings.end(), [this](const auto& c) { return c.get() == this; });
+    std::unique_ptr<SceneObject> self = std::move(*at);
+    siblings.erase(at);
     parent_ = target;
     target->children_.push_back(std::move(self));
     if (keepWorld) {
@@ -60,6 +64,8 @@ void SceneObject::setParent(SceneObject* parent, bool keepWorld) {
         setRotation(worldRot);
     }
     refreshActive();
+    if (target->destroyed_)
+        destroy(); // goes with its parent, as an object created under it does
 }
 
 SceneObject* SceneObject::child(std::string_view name) const {
@@ -135,7 +141,7 @@ void SceneObject::refreshActive() {
     activeInHierarchy_ = active_ && (!parent_ || parent_->activeInHierarchy_);
     if (was == activeInHierarchy_)
         return;
-    if (activeInHierarchy_)
+    if (activeInHierarchy_ && !destroyed_)
         for (std::size_t i = 0; i < components_.size(); ++i)
             components_[i]->onEnable();
     for (std::size_t i = 0; i < children_.size(); ++i)
@@ -150,6 +156,7 @@ void SceneObject::destroy() {
 void SceneObject::attach(std::unique_ptr<Component> component, const MethodTable* methods, unsigned phases) {
     component->object_ = this;
     component->methods_ = methods;
+    component->dueKnown_ = (phases & PHASE_DUE_KNOWN) != 0;
     Component& c = *component;
     components_.push_back(std::move(component));
     runtime_.enlist(c, phases);

@@ -38,7 +38,8 @@ public:
     void setName(std::string name) { name_ = std::move(name); }
 
     // Hierarchy. setParent keeps the local transform unless keepWorld is set. A null parent is the scene
-    // root.
+    // root. Moving the root, or an object under itself or its own subtree, is refused with a log line; an
+    // object moved under a destroyed parent is destroyed with it.
     SceneObject* parent() const;
     void setParent(SceneObject* parent, bool keepWorld = false);
     const Children& children() const { return children_; }

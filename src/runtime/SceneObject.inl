@@ -10,9 +10,22 @@ template <class T>
 concept HasMethodTable = requires {
     { T::methods() } -> std::convertible_to<const MethodTable&>;
 };
+
+// The class that declares a member function (for an inherited one, the base that declares it).
+template <class M> struct DeclaringClass;
+template <class C, class R, class... A> struct DeclaringClass<R (C::*)(A...)> { using type = C; };
+template <class C, class R, class... A> struct DeclaringClass<R (C::*)(A...) const> { using type = C; };
+template <auto M> using declaredIn = typename DeclaringClass<decltype(M)>::type;
+
+// nextDueIn() speaks for the update hooks when neither is overridden below the class that declares it.
+template <class T> constexpr bool dueKnown() {
+    using Due = declaredIn<&T::nextDueIn>;
+    return std::is_base_of_v<declaredIn<&T::update>, Due> &&
+           std::is_base_of_v<declaredIn<&T::lateUpdate>, Due>;
+}
 } // namespace detail
 
-enum ComponentPhase : unsigned { PHASE_START = 1, PHASE_UPDATE = 2, PHASE_LATE = 4 };
+enum ComponentPhase : unsigned { PHASE_START = 1, PHASE_UPDATE = 2, PHASE_LATE = 4, PHASE_DUE_KNOWN = 8 };
 
 template <class T, class... Args> T& SceneObject::add(Args&&... args) {
     static_assert(std::is_base_of_v<Component, T>);
@@ -29,6 +42,8 @@ template <class T, class... Args> T& SceneObject::add(Args&&... args) {
         phases |= PHASE_UPDATE;
     if constexpr (!std::is_same_v<decltype(&T::lateUpdate), void (Component::*)()>)
         phases |= PHASE_LATE;
+    if constexpr (detail::dueKnown<T>())
+        phases |= PHASE_DUE_KNOWN;
     attach(std::move(component), methods, phases);
     return result;
 }

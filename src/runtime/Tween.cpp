@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <utility>
 
@@ -108,6 +109,22 @@ Runtime& runtimeOf(SceneObject& object) {
     return object.runtime();
 }
 
+using Property = Tween::Property;
+
+Property propertyOf(TweenRunner::Kind kind) {
+    switch (kind) {
+    case TweenRunner::Kind::MoveX:
+        return Property::X;
+    case TweenRunner::Kind::MoveY:
+        return Property::Y;
+    case TweenRunner::Kind::ScaleTo:
+    case TweenRunner::Kind::ScaleFrom:
+    case TweenRunner::Kind::Shake:
+        break;
+    }
+    return Property::Scale;
+}
+
 } // namespace
 
 float Tween::ease(std::string_view name, float t) {
@@ -136,10 +153,20 @@ void Tween::stop(SceneObject& o) {
 int Tween::count(const SceneObject& o) {
     return o.runtime().tweens().count(o);
 }
+bool Tween::running(const SceneObject& o, Property property) {
+    return o.runtime().tweens().running(o, property);
+}
 
 void TweenRunner::add(SceneObject& object, Kind kind, Vec3 value, TweenArgs args) {
     Running tween{
         .object = ObjectRef(&object), .kind = kind, .from = {}, .to = value, .args = std::move(args)};
+    std::erase_if(tweens_, [&](const Running& running) {
+        if (running.object != tween.object || propertyOf(running.kind) != propertyOf(kind))
+            return false;
+        if (running.kind == Kind::Shake && running.begun)
+            object.setLocalScale(running.from);
+        return true;
+    });
     tween.curve = curveNamed(tween.args.ease);
     if (!tween.curve) {
         object.runtime().log().warning("tween: unknown easing \"" + tween.args.ease +
@@ -165,6 +192,12 @@ int TweenRunner::count(const SceneObject& object) const {
     const ObjectRef ref(&object);
     return static_cast<int>(
         std::count_if(tweens_.begin(), tweens_.end(), [&](const Running& t) { return t.object == ref; }));
+}
+
+bool TweenRunner::running(const SceneObject& object, Property property) const {
+    const ObjectRef ref(&object);
+    return std::any_of(tweens_.begin(), tweens_.end(),
+                       [&](const Running& t) { return t.object == ref && propertyOf(t.kind) == property; });
 }
 
 void TweenRunner::apply(Runtime& runtime, SceneObject& object, const Running& tw, float t) {
@@ -193,7 +226,7 @@ void TweenRunner::apply(Runtime& runtime, SceneObject& object, const Running& tw
             break;
         }
         const float left = 1 - t;
-        Random& r = runtime.random();
+        Random& r = runtime.visualRandom();
         auto jitter = [&](float amount) { return r.rangeFloat(-amount, amount) * left; };
         object.setLocalScale(
             {tw.from.x + jitter(tw.to.x), tw.from.y + jitter(tw.to.y), tw.from.z + jitter(tw.to.z)});
@@ -251,10 +284,24 @@ void TweenRunner::step(Runtime& runtime, float dt) {
         SceneObject* object = it->object.get();
         if (!object || it->args.onComplete.empty())
             continue;
-        SceneObject* target = it->args.completeTarget.empty() ? object : it->args.completeTarget.get();
+        const bool ownTarget = it->args.completeTarget == ObjectRef();
+        SceneObject* target = ownTarget ? object : it->args.completeTarget.get();
         if (target)
             target->call(it->args.onComplete, it->args.completeParams);
     }
+}
+
+float TweenRunner::nextDueIn() const {
+    float soonest = std::numeric_limits<float>::infinity();
+    for (const Running& tw : tweens_) {
+        const SceneObject* object = tw.object.get();
+        if (!object || !object->activeInHierarchy())
+            continue;
+        if (tw.elapsed >= tw.args.delay)
+            return 0;
+        soonest = std::min(soonest, tw.args.delay - tw.elapsed);
+    }
+    return soonest;
 }
 
 } // namespace glint

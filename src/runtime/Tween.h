@@ -25,8 +25,12 @@ struct TweenArgs {
 };
 
 // The tweening library. Tweens belong to the object they move: they pause while it is inactive and end
-// with it, without their completion. Positions are world units; a tween's start value is read when its
-// delay has run out.
+// with it, without their completion. A completion given a target goes nowhere once that target is
+// destroyed. Positions are world units; a tween's start value is read when its delay has run out.
+//
+// One tween per property: a new tween of an object's x, y or scale (a scale, scale-from or shake) ends
+// the running tween of that property of that object at once, without its completion; a shake cut short
+// puts the scale back where it found it. The last one asked for wins.
 class Tween {
 public:
     static void moveX(SceneObject& object, float x, TweenArgs args);
@@ -39,6 +43,9 @@ public:
     // Ends the object's tweens without their completions.
     static void stop(SceneObject& object);
     static int count(const SceneObject& object);
+    enum class Property { X, Y, Scale };
+    // Whether a tween of that property of the object is running or waiting out its delay.
+    static bool running(const SceneObject& object, Property property);
 
     // The curve named `name` at t in [0, 1]; unknown names log once and fall back to ease-out exponential.
     static float ease(std::string_view name, float t);
@@ -52,8 +59,11 @@ public:
     void add(SceneObject& object, Kind kind, Vec3 value, TweenArgs args);
     void stop(const SceneObject& object);
     int count(const SceneObject& object) const;
+    bool running(const SceneObject& object, Tween::Property property) const;
     std::size_t size() const { return tweens_.size(); }
     void step(Runtime& runtime, float dt);
+    // 0 while a tween of an active object runs; the time until the first delay runs out otherwise.
+    float nextDueIn() const;
 
 private:
     struct Running {

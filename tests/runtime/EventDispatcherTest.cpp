@@ -28,10 +28,14 @@ struct Ear {
     }
 };
 
+// Counts into a number kept outside, which is still there to read after the component is freed.
 class Listening : public Component {
 public:
-    void heard() { ++count; }
-    int count = 0;
+    explicit Listening(int& count) : count_(count) {}
+    void heard() { ++count_; }
+
+private:
+    int& count_;
 };
 
 } // namespace
@@ -88,15 +92,45 @@ TEST(EventDispatcher, AListenerRemovingItselfLetsTheRestRunAndIsGoneNextTime) {
 
 TEST(EventDispatcher, ListenersOnADestroyedComponentGoQuiet) {
     Runtime rt;
-    auto& listener = rt.create("listener").add<Listening>();
+    int heard = 0;
+    auto& listener = rt.create("listener").add<Listening>(heard);
     EventDispatcher d;
     d.addEventListener("ping", Listener::of(&listener, &Listening::heard));
     d.dispatchEvent("ping");
     listener.object().destroy();
     d.dispatchEvent("ping");
-    EXPECT_EQ(listener.count, 1);
+    EXPECT_EQ(heard, 1);
     rt.step();
     d.dispatchEvent("ping"); // the component is freed now: must not be reached
+    EXPECT_EQ(heard, 1);
+}
+
+TEST(EventDispatcher, AListenerRemovedEarlierInTheSameDispatchDoesNotRun) {
+    std::vector<std::string> journal;
+    EventDispatcher d;
+    Ear late{&journal, "late"};
+    struct Remover {
+        EventDispatcher* d;
+        Ear* victim;
+        std::vector<std::string>* journal;
+        void run() {
+            journal->push_back("remover");
+            d->removeEventListener("ping", victim->self());
+        }
+        void withData(const EventObject&) { run(); }
+    } remover{&d, &late, &journal};
+    // Once from a data listener (which runs before every plain one), once from a plain one before it.
+    for (bool fromData : {true, false}) {
+        journal.clear();
+        if (fromData)
+            d.addEventListener("ping", Listener::of(&remover, &Remover::withData));
+        else
+            d.addEventListener("ping", Listener::of(&remover, &Remover::run));
+        d.addEventListener("ping", late.self());
+        d.dispatchEvent("ping");
+        EXPECT_EQ(journal, (std::vector<std::string>{"remover"})) << (fromData ? "data" : "plain");
+        d.clearEventListeners();
+    }
 }
 
 TEST(EventDispatcher, ClearRemovesEverything) {

@@ -232,6 +232,132 @@ TEST(Runtime, WaitsFireOnceAndDieWithTheirObject) {
     EXPECT_EQ(rt.pendingWaits(), 0u);
 }
 
+TEST(Runtime, SetParentRefusesADescendantAndTheRootWithALogLine) {
+    Runtime rt;
+    rt.log().startCapture();
+    rt.log().setSink(nullptr);
+    SceneObject& a = rt.create("a");
+    SceneObject& child = rt.create("child", &a);
+    SceneObject& grandchild = rt.create("grandchild", &child);
+    SceneObject& other = rt.create("other");
+    struct Case {
+        SceneObject* mover;
+        SceneObject* parent;
+    };
+    for (const Case c : {Case{&a, &child}, Case{&a, &grandchild}, Case{&rt.root(), &other}}) {
+        rt.log().startCapture();
+        c.mover->setParent(c.parent);
+        EXPECT_TRUE(rt.log().contains("setParent")) << c.mover->name() << " under " << c.parent->name();
+    }
+    // The tree is as it was, and everything in it is still reached by the frame.
+    EXPECT_EQ(a.parent(), nullptr);
+    EXPECT_EQ(child.parent(), &a);
+    EXPECT_EQ(rt.find("grandchild"), &grandchild);
+    EXPECT_EQ(rt.root().children().size(), 2u);
+    EXPECT_EQ(other.children().size(), 0u);
+}
+
+TEST(Runtime, AnObjectMovedUnderADoomedParentIsDestroyedWithIt) {
+    Runtime rt;
+    std::vector<std::string> journal;
+    SceneObject& doomed = rt.create("doomed");
+    SceneObject& mover = rt.create("mover");
+    mover.add<PhaseProbe>(journal);
+    rt.step();
+    const ObjectRef moverRef(&mover);
+    doomed.destroy();
+    mover.setParent(&doomed);
+    EXPECT_TRUE(moverRef.empty());
+    journal.clear();
+    rt.step();
+    rt.step(); // would update a freed component if the mover had stayed on the frame's lists
+    EXPECT_EQ(journal, (std::vector<std::string>{"destroy"}));
+    EXPECT_EQ(rt.root().children().size(), 0u);
+}
+
+TEST(Runtime, HandlesFromAnEarlierRunTimeFindNothingInTheNext) {
+    ObjectRef stale;
+    {
+        Runtime first;
+        stale = ObjectRef(&first.create("first"));
+    }
+    Runtime second;
+    SceneObject& fresh = second.create("second");
+    EXPECT_EQ(stale.get(), nullptr);
+    EXPECT_EQ(ObjectRef(&fresh).get(), &fresh);
+}
+
+TEST(Runtime, WaitsPauseWhileTheirObjectIsInactive) {
+    Runtime rt;
+    SceneObject& parent = rt.create("parent");
+    SceneObject& owner = rt.create("owner", &parent);
+    std::vector<float> fired;
+    rt.wait(owner, 1, [&] { fired.push_back(rt.time()); });
+    rt.step(0.5f);
+    parent.setActive(false);
+    rt.step(1);
+    rt.step(1);
+    EXPECT_TRUE(fired.empty());
+    parent.setActive(true);
+    rt.step(0.25f);
+    EXPECT_TRUE(fired.empty());
+    rt.step(0.25f); // half a second before and half after the pause
+    EXPECT_EQ(fired, (std::vector<float>{3.0f}));
+}
+
+TEST(Runtime, AWaitCancelledByAnotherWaitsCallbackInTheSameFrameDoesNotRun) {
+    Runtime rt;
+    SceneObject& owner = rt.create("owner");
+    std::vector<std::string> journal;
+    Runtime::WaitId second = 0;
+    rt.wait(owner, 0.5f, [&] {
+        journal.push_back("first");
+        rt.cancelWait(second);
+    });
+    second = rt.wait(owner, 0.5f, [&] { journal.push_back("second"); });
+    rt.wait(owner, 0.5f, [&] { journal.push_back("third"); });
+    rt.step(1);
+    rt.step(1);
+    EXPECT_EQ(journal, (std::vector<std::string>{"first", "third"}));
+    EXPECT_EQ(rt.pendingWaits(), 0u);
+}
+
+// A back end keeps what it made from a clip or picture by its address; the version tells it the samples or
+// pixels under that name have changed.
+TEST(Runtime, AddingANameAgainReplacesItInPlaceWithANewVersion) {
+    Runtime rt;
+    const AudioClip& silence = rt.addClip({"Tune", 1000, std::vector<std::int16_t>(10)});
+    const std::uint64_t first = silence.version;
+    const AudioClip& tune = rt.addClip({"Tune", 1000, std::vector<std::int16_t>(20, 7)});
+    EXPECT_EQ(&tune, &silence);
+    EXPECT_NE(tune.version, first);
+    EXPECT_EQ(tune.samples.size(), 20u);
+
+    const Texture& pending = rt.addTexture({"promo", 100, 100, "/data/cache/promo.png"});
+    const std::uint64_t before = pending.version;
+    auto pixels = std::make_shared<Bitmap>(Bitmap{2, 1, {255, 0, 0, 255, 0, 0, 255, 128}});
+    const Texture& decoded = rt.addTexture({.name = "promo", .width = 100, .height = 100, .bitmap = pixels});
+    EXPECT_EQ(&decoded, &pending);
+    EXPECT_NE(decoded.version, before);
+    ASSERT_TRUE(decoded.bitmap && decoded.bitmap->valid());
+    EXPECT_NE(rt.texture("promo")->version, rt.clip("Tune")->version);
+}
+
+TEST(Runtime, ADestroyedObjectHearsNoEnableWhenActivated) {
+    class Enable : public Component {
+    public:
+        void onEnable() override { ++enabled; }
+        int enabled = 0;
+    };
+    Runtime rt;
+    SceneObject& o = rt.create("o");
+    auto& probe = o.add<Enable>();
+    o.setActive(false);
+    o.destroy();
+    o.setActive(true);
+    EXPECT_EQ(probe.enabled, 0);
+}
+
 TEST(Runtime, PauseAndQuitStepsReachEveryComponent) {
     class Lifecycle : public Component {
     public:

@@ -114,3 +114,25 @@ TEST_F(TouchScene, DrawListIsBackToFront) {
     EXPECT_EQ(list[0]->object().name(), "block");
     EXPECT_EQ(list[1]->object().name(), "ui");
 }
+
+// An invisible blocker (a touch area with no picture) in front of a popup's backdrop takes the press when
+// it is given a place of its own; without one it stands behind every picture.
+TEST_F(TouchScene, ATouchAreaWithALayerOfItsOwnStandsThereWithoutAPicture) {
+    TouchLog& board = button("board", 0, 0, "Block", 0);
+    SceneObject& blocker = rt.create("blocker");
+    auto& area = blocker.add<TouchArea>(4.8f, 8.0f);
+    auto& stopped = blocker.add<TouchLog>();
+    rt.pointerDown(240, 400);
+    rt.pointerUp(240, 400);
+    rt.step();
+    EXPECT_EQ(board.events.size(), 2u);
+    EXPECT_TRUE(stopped.events.empty());
+
+    area.sortingLayer = "UI";
+    area.order = 10;
+    rt.pointerDown(240, 400);
+    rt.pointerUp(240, 400);
+    rt.step();
+    EXPECT_EQ(board.events.size(), 2u);
+    EXPECT_EQ(stopped.events, (std::vector<std::string>{"began", "ended"}));
+}

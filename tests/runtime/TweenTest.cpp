@@ -129,3 +129,58 @@ TEST(Tween, UnknownCurveLogsAndFallsBack) {
     rt.step(1);
     EXPECT_FLOAT_EQ(o.position().x, 1);
 }
+
+TEST(Tween, ACompletionWhoseTargetWasDestroyedGoesNowhere) {
+    Runtime rt;
+    SceneObject& mover = rt.create("mover");
+    auto& own = mover.add<Recorder>();
+    SceneObject& page = rt.create("page");
+    Tween::moveX(mover, 1, {.time = 0.1f, .completeTarget = ObjectRef(&page), .onComplete = "onDone"});
+    page.destroy();
+    runUntil(rt, 0.5f);
+    EXPECT_EQ(own.count("onDone"), 0);
+    EXPECT_EQ(rt.tweens().size(), 0u);
+}
+
+// A new tween of a property replaces the running one of that property, without its completion; other
+// properties and other objects run on.
+TEST(Tween, ANewTweenOfAPropertyReplacesTheRunningOneWithoutItsCompletion) {
+    Runtime rt;
+    SceneObject& window = rt.create("window");
+    auto& rec = window.add<Recorder>();
+    SceneObject& other = rt.create("other");
+    Tween::scaleFrom(window, {0, 0, 0}, {.time = 0.4f, .onComplete = "onTick"}); // the entrance
+    Tween::moveX(window, 1, {.time = 0.4f, .ease = "linear", .onComplete = "onPlain"});
+    Tween::scaleTo(other, {2, 2, 2}, {.time = 0.4f, .onComplete = "onTick"});
+    rt.step(0.2f);
+    Tween::scaleTo(window, {0, 0, 0}, {.time = 0.4f, .onComplete = "onDone"}); // the exit, halfway in
+    EXPECT_EQ(Tween::count(window), 2);
+    runUntil(rt, 1);
+    EXPECT_EQ(rec.count("onTick"), 0);
+    EXPECT_EQ(rec.count("onDone"), 1);
+    EXPECT_EQ(rec.count("onPlain"), 1);
+    EXPECT_EQ(window.localScale(), (Vec3{0, 0, 0}));
+    EXPECT_FLOAT_EQ(window.position().x, 1);
+    EXPECT_EQ(other.localScale(), (Vec3{2, 2, 2}));
+}
+
+TEST(Tween, AShakeReplacedHalfwayLeavesTheScaleItStartedFrom) {
+    Runtime rt;
+    SceneObject& o = rt.create("shaken");
+    Tween::shakeScale(o, {0.3f, 0.3f, 0}, {.time = 0.5f});
+    rt.step(0.1f);
+    Tween::scaleTo(o, {2, 2, 2}, {.time = 1, .ease = "linear"});
+    rt.step(0.25f);
+    EXPECT_FLOAT_EQ(o.localScale().x, 1.25f);
+    EXPECT_FLOAT_EQ(o.localScale().y, 1.25f);
+}
+
+// The shake's jitter is a look: it must not move the stream that the board's rules draw from.
+TEST(Tween, TheShakeDrawsFromTheVisualStream) {
+    Runtime rt({.seed = 9});
+    Random rules(9);
+    SceneObject& o = rt.create("shaken");
+    Tween::shakeScale(o, {0.3f, 0.3f, 0}, {.time = 0.5f});
+    runUntil(rt, 0.6f);
+    EXPECT_EQ(rt.random().next(), rules.next());
+}
