@@ -5,7 +5,9 @@
 #include "runtime/Runtime.h"
 #include "runtime/TouchArea.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <sstream>
 
 namespace glint {
@@ -110,6 +112,14 @@ void DisplayObject::RemoveEnterFrame() {
 void DisplayObject::Dispose() {
     RemoveEnterFrame();
     object().destroy();
+}
+
+float DisplayObject::nextDueIn() const {
+    if (!Runing || PauseRuning)
+        return std::numeric_limits<float>::infinity();
+    if (LastTime == 0)
+        return 0;
+    return std::max(0.0f, LastTime + DalayTime - runtime().time());
 }
 
 void DisplayObject::update() {

@@ -40,6 +40,8 @@ public:
     void Dispose();
 
     void update() override;
+    // The callback is due DalayTime after the last one; a class that overrides update() runs every frame.
+    float nextDueIn() const override;
 
     float _alpha = 1;
     bool Runing = false;

@@ -20,7 +20,11 @@ void GameButton::start() {
 
 void GameButton::onTouchBegan() {
     if (Anim_type == 1) {
-        source_y = object().position().y;
+        // The rest is taken where the button stands still: a press during the way back keeps it, or each
+        // fast tap would leave the button lower.
+        if (!restKnown_ || !Tween::running(object(), Tween::Property::Y))
+            source_y = object().position().y;
+        restKnown_ = true;
         Tween::moveY(object(), source_y - SINK, {.time = SINK_TIME});
     } else if (Anim_type == 0 && sr) {
         sr->material.color = {1, 1, 1, PressAlpha};

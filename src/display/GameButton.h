@@ -31,9 +31,13 @@ public:
     void onEnable() override;
     void onDestroy() override;
 
+protected:
+    bool silenced() const override { return object().destroyed(); }
+
 private:
     void setTouch(bool on);
     Runtime::WaitId reenable_ = 0;
+    bool restKnown_ = false;
 };
 
 } // namespace glint

@@ -2,6 +2,9 @@
 
 #include "runtime/Runtime.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace glint {
 
 int IntervalTimer::ID = 0;
@@ -96,6 +99,15 @@ void IntervalTimer::ClearInterval() {
 void IntervalTimer::Dispose() {
     ClearInterval();
     object().destroy();
+}
+
+float IntervalTimer::nextDueIn() const {
+    if (!Running || Pause)
+        return std::numeric_limits<float>::infinity();
+    if (LastTime == 0 || loopType == 2.0f)
+        return 0;
+    const float span = DelayTime > 0 ? DelayTime : timeValue;
+    return std::max(0.0f, LastTime + span - now());
 }
 
 void IntervalTimer::lateUpdate() {

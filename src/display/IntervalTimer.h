@@ -36,6 +36,8 @@ public:
 
     void lateUpdate() override;
     int lateOrder() const override { return -1; }
+    // When the next firing or delay's end is due; every frame for a progress run.
+    float nextDueIn() const override;
 
     bool Running = false;
     bool Pause = false;

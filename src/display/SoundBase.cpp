@@ -14,7 +14,9 @@ const MethodTable& SoundBase::methods() {
 
 void SoundBase::start() {
     DalayTime = 0.02f;
-    WaitHash = std::make_unique<std::vector<SoundUO>>();
+    // A guarded play in the player's very first frame may have made the table already: keep its entry.
+    if (!WaitHash)
+        WaitHash = std::make_unique<std::vector<SoundUO>>();
 }
 
 AudioOutput* SoundBase::output() const {
@@ -46,7 +48,6 @@ void SoundBase::Resume() {
 }
 
 bool SoundBase::CheckSoundById(int SoundId, float WaitTime) {
-    // A play in the player's very first frame comes before its start hook made the table.
     if (!WaitHash)
         WaitHash = std::make_unique<std::vector<SoundUO>>();
     auto& table = *WaitHash;

@@ -6,10 +6,13 @@
 #include "runtime/Runtime.h"
 #include "runtime/TouchArea.h"
 
+#include "support/Recorder.h"
+
 #include <gtest/gtest.h>
 
 using namespace glint;
 using glint::Event;
+using glint::test::runUntil;
 
 namespace {
 
@@ -68,6 +71,50 @@ TEST_F(ButtonFixture, SinkFeedbackGoesDownAndBackToWhereThePressStarted) {
     rt.step(0.15f);
     EXPECT_FLOAT_EQ(object.position().y, startY);
     EXPECT_EQ(sr.material.color.a, 1); // sinking buttons do not dim
+}
+
+// The sink's way back replaces the way down: held 1/3 s or tapped in one frame, once the finger is up the
+// button only rises, one tween moves it, and it comes to rest where it started.
+TEST_F(ButtonFixture, TheSinkReturnsStraightToRestHeldOrTapped) {
+    button.Anim_type = 1;
+    object.setPosition({0, 0.2f, 0});
+    for (int heldFrames : {20, 1}) {
+        rt.pointerDown(240, 380);
+        for (int i = 0; i < heldFrames; ++i)
+            rt.step();
+        EXPECT_LT(object.position().y, 0.2f) << heldFrames;
+        rt.pointerUp(240, 380);
+        float last = object.position().y;
+        for (int i = 0; i < 20; ++i) {
+            rt.step();
+            EXPECT_GE(object.position().y, last) << heldFrames << " frame " << i;
+            EXPECT_LE(Tween::count(object), 1);
+            last = object.position().y;
+        }
+        EXPECT_FLOAT_EQ(object.position().y, 0.2f) << heldFrames;
+    }
+}
+
+TEST_F(ButtonFixture, PressesDuringTheSinksReturnDoNotLowerItsRest) {
+    button.Anim_type = 1;
+    object.setPosition({0, 0.2f, 0});
+    for (int taps = 0; taps < 3; ++taps) { // each press comes while the last one is still rising
+        rt.pointerDown(240, 380);
+        rt.step();
+        rt.pointerUp(240, 380);
+        rt.step();
+        rt.step();
+    }
+    runUntil(rt, rt.time() + 0.5f);
+    EXPECT_FLOAT_EQ(object.position().y, 0.2f);
+}
+
+TEST_F(ButtonFixture, ADestroyedButtonReachesNoListenerForTheRestOfTheFrame) {
+    tap();
+    EXPECT_EQ(ups, 1);
+    object.destroy();
+    button.dispatchEvent(Event::EVENT_MOUSE_UP);
+    EXPECT_EQ(ups, 1);
 }
 
 TEST_F(ButtonFixture, OnceClickWithWaitLocksForAWhile) {

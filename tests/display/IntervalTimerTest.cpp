@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string_view>
+
 using namespace glint;
 using glint::test::Recorder;
 using glint::test::runUntil;
@@ -219,4 +222,51 @@ TEST_F(TimerFixture, CompleteParaValuesAreReplacedAndRead) {
     EXPECT_EQ(timer->GetCompleteParavalue("row").asInt(), 4);
     EXPECT_EQ(timer->GetCompleteParavalue("col").asInt(), 7);
     EXPECT_TRUE(timer->GetCompleteParavalue("none").isNull());
+}
+
+// A still window sleeps until the run time says something is due and then steps by the time it slept:
+// every kind of run must say when its next step acts, so that the calls come as when stepped every frame.
+TEST(IntervalTimerDue, SteppingOnlyWhenDueGivesTheSameCalls) {
+    using Start = std::function<void(IntervalTimer&, ObjectRef)>;
+    const std::pair<const char*, Start> runs[] = {
+        {"repeating after a delay",
+         [](IntervalTimer& t, ObjectRef o) { t.StartIntervalLoop("onTick", nullptr, o, 0.25f, 0.5f); }},
+        {"one-shot",
+         [](IntervalTimer& t, ObjectRef o) { t.StartIntervalOneTime("onDone", nullptr, o, 0.75f, 0); }},
+        {"progress",
+         [](IntervalTimer& t, ObjectRef o) {
+             t.StartIntervalLoopInTimer("onTick", nullptr, o, "onDone", nullptr, 0.5f, 0.25f);
+         }},
+        {"paused at once",
+         [](IntervalTimer& t, ObjectRef o) {
+             t.StartIntervalLoop("onTick", nullptr, o, 0.25f, 0);
+             t.PauseTimer();
+         }},
+    };
+    for (const auto& [what, start] : runs) {
+        auto calls = [&, start = start](bool sleepy) {
+            Runtime rt;
+            SceneObject& owner = rt.create("owner");
+            auto& target = owner.add<Recorder>();
+            auto& timer = rt.create("Timer_0", &owner).add<IntervalTimer>();
+            start(timer, ObjectRef(&owner));
+            int frames = 0;
+            while (rt.time() < 3) {
+                const float due = sleepy ? std::min(rt.nextDueIn(), 3 - rt.time()) : DT;
+                rt.step(due > 0 ? due : DT);
+                ++frames;
+            }
+            std::vector<std::pair<std::string, float>> seen;
+            for (const auto& c : target.calls)
+                seen.emplace_back(c.method, c.time);
+            return std::pair(seen, frames);
+        };
+        const auto [everyFrame, frames] = calls(false);
+        const auto [whenDue, fewer] = calls(true);
+        EXPECT_EQ(everyFrame, whenDue) << what;
+        if (std::string_view(what) != "paused at once") {
+            EXPECT_FALSE(everyFrame.empty()) << what;
+        }
+        EXPECT_LT(fewer, frames / 2) << what;
+    }
 }

@@ -107,3 +107,16 @@ TEST_F(SoundFixture, MutedMusicGoesOnAndPauseResumeRestarts) {
     music->Resume();
     EXPECT_EQ(played("Tune"), 2);
 }
+
+TEST_F(SoundFixture, AGuardedPlayBeforeThePlayersStartKeepsItsEntry) {
+    SceneObject& fx = rt.create("LateSoundManage");
+    fx.add<AudioOutput>();
+    auto& late = fx.add<SoundManage>();
+    late.AddScoreClip = rt.clip("AddScoreClip");
+    late.PlaySound(3, 1, 0.5f); // before the player's first frame
+    rt.step(0.01f);
+    late.PlaySound(3, 1, 0.5f); // within the guard
+    EXPECT_EQ(played("AddScoreClip"), 1);
+    ASSERT_NE(late.WaitHash, nullptr);
+    EXPECT_EQ(late.WaitHash->size(), 1u);
+}

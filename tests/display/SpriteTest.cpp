@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 using namespace glint;
 using glint::test::Recorder;
@@ -166,11 +167,31 @@ TEST_F(SpriteFixture, DisposeStopsTheCallbackDestroysTheObjectAndDropsListeners)
     SceneObject& child = rt.create("child", &object);
     const ObjectRef childRef(&child);
     sprite.onEnterFrame("onTick");
+    sprite.dispatchEvent("ping");
     sprite.Dispose();
     EXPECT_FALSE(sprite.isRunning());
     EXPECT_TRUE(childRef.empty());
+    sprite.dispatchEvent("ping"); // later in the same frame: the sprite is gone for its listeners
+    EXPECT_EQ(ear.heard, 1);
     rt.step();
     EXPECT_EQ(rt.find("sprite"), nullptr);
+}
+
+TEST_F(SpriteFixture, ADestroyedSpriteIsSilentForTheRestOfTheFrame) {
+    struct Ear {
+        Sprite* sprite;
+        std::vector<std::string> heard;
+        void first() {
+            heard.push_back("first");
+            sprite->object().destroy();
+        }
+        void second() { heard.push_back("second"); }
+    } ear{&sprite, {}};
+    sprite.addEventListener("ping", Listener::of(&ear, &Ear::first));
+    sprite.addEventListener("ping", Listener::of(&ear, &Ear::second));
+    sprite.dispatchEvent("ping");
+    sprite.dispatchEvent("ping");
+    EXPECT_EQ(ear.heard, (std::vector<std::string>{"first"}));
 }
 
 TEST(BaseSprite, BehavesLikeSpriteWithoutEvents) {
@@ -190,4 +211,20 @@ TEST(CoordinateSystem, ReinitSetsTheRatios) {
     EXPECT_FLOAT_EQ(CoordinateSystem::SceneYToFlashY(CoordinateSystem::FlashYToSceneY(123)), 123);
     EXPECT_FLOAT_EQ(CoordinateSystem::SceneXToFlashX(CoordinateSystem::FlashXToSceneX(77)), 77);
     CoordinateSystem::Reinit(480, 800);
+}
+
+// The per-frame callback tells the run time when it is next due, so a still window can sleep until then.
+TEST_F(SpriteFixture, TheCallbackIsDueItsIntervalAfterTheLastCall) {
+    auto& rec = object.add<Recorder>();
+    rt.step(0.25f);
+    EXPECT_EQ(rt.nextDueIn(), std::numeric_limits<float>::infinity());
+    sprite.DalayTime = 0.5f;
+    sprite.onEnterFrame("onTick");
+    EXPECT_EQ(rt.nextDueIn(), 0); // the first frame only notes the time
+    rt.step(0.25f);
+    EXPECT_FLOAT_EQ(rt.nextDueIn(), 0.5f);
+    rt.step(rt.nextDueIn());
+    EXPECT_EQ(rec.count("onTick"), 1);
+    sprite.PauseRuning = true;
+    EXPECT_EQ(rt.nextDueIn(), std::numeric_limits<float>::infinity());
 }
