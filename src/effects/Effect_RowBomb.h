@@ -10,17 +10,21 @@ namespace glint {
 struct Template;
 
 // The sweep of a row or column bomb: a band along the bomb's line that stretches with an overshoot for
-// 0.4 s, fading over its last part, then goes with its timer.
+// 0.4 s, fading over its last part, and throws off a star on every step that drifts away from the middle of
+// the line. The band and the timer go with the sweep; the stars, at the scene root, end by themselves.
 class Effect_RowBomb : public Sprite {
 public:
     static const MethodTable& methods();
 
-    Effect_RowBomb();
+    static constexpr int ROW = 1;
+    static constexpr int COLUMN = 2;
 
-    // 1 a row sweep, 2 a column sweep, at the effect's current position.
+    // ROW or COLUMN, at the effect's current position.
     void init(int Direct);
     void OnMoveFonting(const ParamsPtr& Para);
     void OnMoveFontComplete(const ParamsPtr& Para);
+    // One star at world (tmp_x, tmp_y), drifting by pow_add world units per step along the sweep.
+    void CreateDisStar(float tmp_x, float tmp_y, float pow_add);
     void Dispose();
 
     // Set on the template.
@@ -30,12 +34,13 @@ public:
 
     Ref<IntervalTimer> moving2;
     Ref<DisplayObject> RowBomb_BG_Obj;
-    float MaxScaleX;
-    float MaxScaleY;
-    float InitScaleX;
-    float InitScaleY;
-    float rowBom_width;
-    int Bomb_direct;
+    // The band's scale at the end and at the start of the sweep.
+    float MaxScaleX = 2;
+    float MaxScaleY = 1.2f;
+    float InitScaleX = 0.5f;
+    float InitScaleY = 1;
+    float rowBom_width = 500;
+    int Bomb_direct = ROW;
 
 private:
     static float easeOutBack(float start, float end, float value);

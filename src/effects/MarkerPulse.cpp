@@ -1,8 +1,10 @@
 #include "effects/MarkerPulse.h"
 
+#include "runtime/PictureRenderer.h"
 #include "runtime/Runtime.h"
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace glint {
@@ -11,7 +13,18 @@ void MarkerPulse::start() {
     home_ = object().localPosition();
 }
 
+bool MarkerPulse::faded() const {
+    const auto* picture = object().get<PictureRenderer>();
+    return picture && picture->material.color.a <= 0;
+}
+
+float MarkerPulse::nextDueIn() const {
+    return faded() ? std::numeric_limits<float>::infinity() : 0;
+}
+
 void MarkerPulse::update() {
+    if (faded())
+        return;
     constexpr float PI = std::numbers::pi_v<float>;
     const float turn = object().localRotation().z * PI / 180;
     const float swing = amplitude * std::sin(2 * PI * frequency * runtime().time());

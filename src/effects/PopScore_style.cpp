@@ -1,27 +1,16 @@
 #include "effects/PopScore_style.h"
 
-#include "runtime/PictureRenderer.h"
 #include "runtime/Runtime.h"
-#include "runtime/Texture.h"
 #include "runtime/Tween.h"
-
-#include <string>
 
 namespace glint {
 
 namespace {
-// Glyph size of the score style, design px.
-constexpr int GLYPH_WIDTH = 18;
-constexpr int GLYPH_HEIGHT = 30;
 constexpr float POP_TIME = 0.3f;
 constexpr float STEP_TIME = 0.05f;
-
-const Texture& glyphs(Runtime& rt, const std::string& text) {
-    const std::string source = "glyph:text1:" + text;
-    if (const Texture* t = rt.texture(source))
-        return *t;
-    return rt.addTexture({source, GLYPH_WIDTH * static_cast<int>(text.size()), GLYPH_HEIGHT, source});
-}
+// Steps of the rise; the last few flicker, and after the last the label shrinks away.
+constexpr int FLICKER_FROM = 9;
+constexpr int STEPS = 12;
 } // namespace
 
 const MethodTable& PopScore_style::methods() {
@@ -34,30 +23,11 @@ const MethodTable& PopScore_style::methods() {
     return table;
 }
 
-PopScore_style::PopScore_style() {
-    _alpha = 1;
-    DalayTime = 0.018f;
-}
-
 void PopScore_style::init(int score) {
-    Runtime& rt = runtime();
-    const std::string digits = std::to_string(score);
-    SceneObject* label = Txt.get();
-    if (!label) {
-        label = &rt.create("Txt", &object());
-        Txt = label;
+    if (GameScoreScript* number = Txt.get()) {
+        number->init();
+        number->setNumber(score);
     }
-    const Texture& texture = glyphs(rt, digits);
-    auto* renderer = label->get<PictureRenderer>();
-    if (!renderer) {
-        renderer = &label->add<PictureRenderer>();
-        renderer->sortingLayer = "Effect";
-        renderer->order = 10;
-    }
-    renderer->material.mainTexture = &texture;
-    renderer->width = static_cast<float>(texture.width) / 100;
-    renderer->height = static_cast<float>(texture.height) / 100;
-
     y = object().position().y;
     DalayTime = STEP_TIME;
     Tween::scaleFrom(
@@ -75,23 +45,18 @@ void PopScore_style::updateFrame() {
     const Vec3 at = object().position();
     object().setPosition({at.x, y, 0});
     ++frame;
-    if (frame >= 9 && frame <= 11) {
-        Random& random = runtime().random();
+    if (frame >= FLICKER_FROM && frame < STEPS) {
+        Random& random = runtime().visualRandom();
         const float r1 = random.rangeFloat(-0.05f, 0.1f);
         const float r2 = random.rangeFloat(-0.05f, 0.05f);
         alpha(0.95f + r2);
         scale(0.95f + r1);
-    } else if (frame == 12) {
+    } else if (frame == STEPS) {
         RemoveEnterFrame();
         Tween::scaleTo(
             object(), {0, 0, 0},
             {.time = POP_TIME, .ease = "easeInBack", .completeTarget = &object(), .onComplete = "Dispose"});
     }
-}
-
-void PopScore_style::Dispose() {
-    RemoveEnterFrame();
-    object().destroy();
 }
 
 } // namespace glint

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "display/GameScoreScript.h"
 #include "display/Sprite.h"
-#include "runtime/ObjectRef.h"
+#include "runtime/Ref.h"
 
 namespace glint {
 
@@ -11,16 +12,16 @@ class PopScore_style : public Sprite {
 public:
     static const MethodTable& methods();
 
-    PopScore_style();
-
+    // Shows the whole score at once (it does not count up) and starts the pop-in.
     void init(int score);
     void ScoreShow();
     void updateFrame();
-    void Dispose();
+    // Dispose (the sprite's) is called by name when the label has shrunk away.
 
-    // The label showing the number: a child picture of the score's glyphs.
-    ObjectRef Txt;
+    // Set on the template: the number display.
+    Ref<GameScoreScript> Txt;
     int frame = 0;
+    // World units per step, and per step per step.
     float yJian = 0.015f;
     float Jian_add = 0.0004f;
     // The label's own world y, apart from the design y of the sprite.
