@@ -1,0 +1,225 @@
+#include "platform/HttpClient.h"
+
+#include "runtime/Runtime.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cassert>
+#include <chrono>
+#include <limits>
+#include <sstream>
+
+namespace glint {
+
+namespace {
+
+constexpr const char* OBJECT_NAME = "HttpClient";
+constexpr long MAX_REDIRECTS = 5;
+
+CURLM* multiOf(void* multi) {
+    return static_cast<CURLM*>(multi);
+}
+
+// Name=value pairs joined by "&", both sides percent-escaped.
+std::string encodeForm(const HttpClient::Form& form) {
+    std::ostringstream out;
+    const auto escaped = [](const std::string& text) {
+        char* e = curl_easy_escape(nullptr, text.data(), static_cast<int>(text.size()));
+        std::string result = e ? e : "";
+        curl_free(e);
+        return result;
+    };
+    for (std::size_t i = 0; i < form.size(); ++i)
+        out << (i ? "&" : "") << escaped(form[i].first) << '=' << escaped(form[i].second);
+    return out.str();
+}
+
+} // namespace
+
+struct HttpClient::Transfer {
+    RequestId id = 0;
+    CURL* easy = nullptr;
+    ObjectRef owner;
+    Done done;
+    std::size_t limit = 0;
+    bool overLimit = false;
+    std::string body;
+    char error[CURL_ERROR_SIZE] = {};
+};
+
+HttpClient::HttpClient() {
+    [[maybe_unused]] static const CURLcode initialised = curl_global_init(CURL_GLOBAL_DEFAULT);
+    multi_ = curl_multi_init();
+}
+
+HttpClient::~HttpClient() {
+    finish(QUIT_WAIT);
+    curl_multi_cleanup(multiOf(multi_));
+}
+
+HttpClient& HttpClient::of(Runtime& runtime) {
+    if (SceneObject* existing = runtime.root().child(OBJECT_NAME))
+        if (HttpClient* client = existing->get<HttpClient>())
+            return *client;
+    return runtime.create(OBJECT_NAME).add<HttpClient>();
+}
+
+HttpClient::RequestId HttpClient::get(const SceneObject& owner, std::string url, std::size_t limit,
+                                      Done done) {
+    return open(owner, std::move(url), nullptr, limit, std::move(done));
+}
+
+HttpClient::RequestId HttpClient::post(const SceneObject& owner, std::string url, const Form& form,
+                                       std::size_t limit, Done done) {
+    const std::string body = encodeForm(form);
+    return open(owner, std::move(url), &body, limit, std::move(done));
+}
+
+HttpClient::RequestId HttpClient::open(const SceneObject& owner, std::string url, const std::string* form,
+                                       std::size_t limit, Done done) {
+    auto transfer = std::make_unique<Transfer>();
+    transfer->id = nextId_++;
+    transfer->owner = &owner;
+    transfer->done = std::move(done);
+    transfer->limit = limit;
+    CURL* easy = transfer->easy = curl_easy_init();
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https,file");
+    // A server may move a picture, but never point the game at a local file.
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, MAX_REDIRECTS);
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_FAILONERROR, 1L);
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout_ * 1000));
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limit));
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &HttpClient::receive);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->error);
+    if (form) {
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(form->size()));
+        curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, form->c_str());
+    }
+    curl_multi_add_handle(multiOf(multi_), easy);
+    transfers_.push_back(std::move(transfer));
+    return transfers_.back()->id;
+}
+
+std::size_t HttpClient::receive(char* data, std::size_t size, std::size_t count, void* user) {
+    auto& transfer = *static_cast<Transfer*>(user);
+    const std::size_t bytes = size * count;
+    if (transfer.body.size() + bytes > transfer.limit) {
+        transfer.overLimit = true;
+        return 0; // ends the transfer with a write error
+    }
+    transfer.body.append(data, bytes);
+    return bytes;
+}
+
+std::string HttpClient::fileUrl(std::string_view path) {
+    static constexpr char HEX[] = "0123456789ABCDEF";
+    std::string url = "file://";
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+            std::string_view("/-._~").find(c) != std::string_view::npos)
+            url += c;
+        else
+            url.append({'%', HEX[byte >> 4], HEX[byte & 15]});
+    }
+    return url;
+}
+
+void HttpClient::remove(std::size_t index) {
+    CURL* easy = transfers_[index]->easy;
+    curl_multi_remove_handle(multiOf(multi_), easy);
+    curl_easy_cleanup(easy);
+    transfers_.erase(transfers_.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+void HttpClient::cancel(RequestId id) {
+    for (std::size_t i = 0; i < transfers_.size(); ++i)
+        if (transfers_[i]->id == id) {
+            remove(i);
+            return;
+        }
+}
+
+void HttpClient::step() {
+    for (std::size_t i = transfers_.size(); i-- > 0;)
+        if (transfers_[i]->owner.empty())
+            remove(i);
+    if (transfers_.empty())
+        return;
+    int running = 0;
+    curl_multi_perform(multiOf(multi_), &running);
+
+    // Take every finished transfer out first: a callback may start or cancel others.
+    struct Finished {
+        ObjectRef owner;
+        Done done;
+        Reply reply;
+    };
+    std::vector<Finished> finished;
+    int queued = 0;
+    while (CURLMsg* message = curl_multi_info_read(multiOf(multi_), &queued)) {
+        if (message->msg != CURLMSG_DONE)
+            continue;
+        const auto it =
+            std::find_if(transfers_.begin(), transfers_.end(),
+                         [easy = message->easy_handle](const auto& t) { return t->easy == easy; });
+        assert(it != transfers_.end());
+        Transfer& t = **it;
+        const CURLcode code = message->data.result;
+        Reply reply;
+        curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &reply.status);
+        curl_off_t expected = -1;
+        curl_easy_getinfo(t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &expected);
+        if (code == CURLE_OK) {
+            reply.progress = 1;
+            reply.body = std::move(t.body);
+        } else {
+            std::ostringstream error;
+            if (t.overLimit)
+                error << "reply larger than " << t.limit << " bytes";
+            else
+                error << (t.error[0] ? t.error : curl_easy_strerror(code));
+            reply.error = error.str();
+            if (expected > 0)
+                reply.progress = static_cast<float>(static_cast<double>(t.body.size()) / expected);
+        }
+        finished.push_back({t.owner, std::move(t.done), std::move(reply)});
+        remove(static_cast<std::size_t>(it - transfers_.begin()));
+    }
+    for (const Finished& f : finished)
+        if (f.done && !f.owner.empty()) // an earlier callback may have destroyed this one's owner
+            f.done(f.reply);
+}
+
+float HttpClient::nextDueIn() const {
+    return busy() ? 0 : std::numeric_limits<float>::infinity();
+}
+
+void HttpClient::wait(double seconds) {
+    if (transfers_.empty())
+        return;
+    curl_multi_poll(multiOf(multi_), nullptr, 0, static_cast<int>(seconds * 1000), nullptr);
+}
+
+void HttpClient::finish(double seconds) {
+    using Clock = std::chrono::steady_clock;
+    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    int running = static_cast<int>(transfers_.size());
+    while (running > 0) {
+        curl_multi_perform(multiOf(multi_), &running);
+        const double left = std::chrono::duration<double>(end - Clock::now()).count();
+        if (running == 0 || left <= 0)
+            break;
+        curl_multi_poll(multiOf(multi_), nullptr, 0, std::max(1, static_cast<int>(left * 1000)), nullptr);
+    }
+    while (!transfers_.empty())
+        remove(transfers_.size() - 1);
+}
+
+} // namespace glint

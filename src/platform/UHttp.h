@@ -1,0 +1,82 @@
+#pragma once
+
+#include "runtime/Component.h"
+#include "runtime/EventDispatcher.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace glint {
+
+struct Texture;
+
+// Reads one picture or one text, from the web, from the cache folder in the data folder, or from the
+// pictures packed with the game, and reports the outcome on itself as "http_locd_comleted" (with a
+// TxtEvent after a text read) or "http_locd_error". What comes from the web is kept in the cache, which
+// later reads with a check are served from.
+//
+// Reads of the cache and the web finish on a later frame; packed reads finish within Read. Destroying the
+// loader ends a running read, and nothing more is dispatched.
+//
+// The cache is one flat folder: a cache file name that is not a plain file name (empty, ".", "..", with
+// "/", "\" or a NUL) is refused with "http_locd_error" before anything is read or written. Downloads are
+// limited (texts HttpClient::JSON_LIMIT, pictures HttpClient::IMAGE_LIMIT and IMAGE_SIDE_LIMIT pixels a
+// side); cache files are written under a temporary name and renamed into place.
+class UHttp : public Component, public EventDispatcher {
+public:
+    static const std::string EVENT_HTTP_LOCDCOMPLTE;
+    static const std::string EVENT_HTTP_ERROR;
+    static constexpr int image = 1;
+    static constexpr int json = 2;
+    static constexpr int IMAGE_SIDE_LIMIT = 4096;
+
+    // The picture of the last successful picture read, or null. It stays valid while the run time lasts.
+    const Texture* texture = nullptr;
+
+    void Read(const std::string& FileName, int Type, bool check, bool isResources,
+              const std::optional<std::string>& Path = std::nullopt);
+    void ReadResourcesImage(const std::string& Url);
+    void ReadResourcesJSON(const std::string& Url);
+    bool CheckLocalFile(const std::string& fileName);
+    void ReadLocalImage(const std::string& fileName);
+    void ReadWebImage(const std::optional<std::string>& Path, const std::string& FileName);
+    void GetLocalTxt(const std::string& fileName);
+    void GetWebTxt(const std::optional<std::string>& Path, const std::string& FileName);
+    // The cache folder: the data folder followed by "/Resources/"; empty while no data folder is set, and
+    // then nothing is cached.
+    static std::string GetLocalDataPath();
+    // Both make the cache folder when missing and replace a file of that name; one that cannot be written
+    // gives one line in the log and leaves the cache as it was.
+    void SaveImageToLocal(const std::string& fileName, const std::vector<unsigned char>& pngData);
+    void SaveTxtToLocal(const std::string& fileName, const std::string& txt);
+    static std::optional<std::string> GetFileName(const std::string& Name, int Type);
+    const Texture* GetTexture() const { return texture; }
+    void Dispose();
+
+    // The game's data folder, set by the program at start-up.
+    static void setDataFolder(std::string folder);
+    static bool isPlainFileName(const std::string& name);
+
+    void onDestroy() override { clearEventListeners(); }
+
+protected:
+    bool silenced() const override { return object().destroyed(); }
+
+private:
+    void fail();
+    void failLater(const std::string& why);
+    // True, and the read fails on a later frame, when `fileName` cannot name a file of the cache.
+    bool refused(const std::string& fileName);
+    static std::string address(const std::optional<std::string>& Path, const std::string& FileName,
+                               const std::string& service);
+    bool makeCacheFolder();
+    void saveToLocal(const std::string& fileName, const char* data, std::size_t size);
+    std::string cacheUrl(const std::string& fileName) const;
+    void fetchImage(const std::string& url, const std::string& fileName, bool fromWeb);
+    void fetchText(const std::string& url, const std::optional<std::string>& saveAs);
+
+    static std::string dataFolder_;
+};
+
+} // namespace glint

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace glint::server {
+
+class ServerStore;
+
+// The settings a maker can change with `config set`: the app the server answers for, what a new device is
+// given, and the online configuration. The configuration keys are named after the reply members that
+// carry them.
+class ConfigKeys {
+public:
+    enum class Kind { Integer, Text, FileName };
+    struct Key {
+        std::string_view name;
+        Kind kind;
+        std::string_view fallback; // the value while the store holds none
+        std::string_view meaning;
+        bool replyMember = false; // sent as it is in a configuration reply of type 1
+    };
+
+    static std::span<const Key> all();
+    static const Key* find(std::string_view name);
+    // Why `value` cannot be stored under `name`; nothing when it can.
+    static std::optional<std::string> check(std::string_view name, std::string_view value);
+
+    // The stored value, or the key's fallback; the caller names a key of the list.
+    static std::string text(ServerStore& store, std::string_view name);
+    static int integer(ServerStore& store, std::string_view name);
+    // A name of a file in one folder, safe on every system: letters, digits, '.', '_' and '-', not
+    // starting with '.', at most 128 characters.
+    static bool isFileName(std::string_view name);
+    // A decimal 32-bit integer taking the whole text.
+    static std::optional<int> parseInteger(std::string_view text);
+};
+
+} // namespace glint::server

@@ -1,0 +1,182 @@
+#include "server/ServerProgram.h"
+
+#include "server/CannedReplies.h"
+#include "server/ConfigKeys.h"
+#include "server/GlintServer.h"
+#include "server/RequestRecorder.h"
+#include "server/SqliteStore.h"
+#include "server/SyncService.h"
+
+#include <atomic>
+#include <csignal>
+#include <iostream>
+#include <memory>
+#include <pthread.h>
+#include <stdexcept>
+#include <thread>
+
+namespace glint::server {
+
+namespace {
+std::optional<int> parsePort(const std::string& text) {
+    const std::optional<int> port = ConfigKeys::parseInteger(text);
+    if (!port || *port < 0 || *port > 65535)
+        return std::nullopt;
+    return port;
+}
+} // namespace
+
+ServerProgram::ServerProgram() : port(GlintServer::DEFAULT_PORT) {}
+
+std::string ServerProgram::usage() {
+    std::string text = "usage: glintfall-server [--port N] [--host ADDRESS] [--db FILE] [--icons DIR] "
+                       "[--icon-port N]\n"
+                       "                        [--replies FILE] [--record FILE]\n"
+                       "       glintfall-server config show [--db FILE]\n"
+                       "       glintfall-server config set KEY VALUE [--db FILE]\n\n"
+                       "Serves Glintfall's registration, online configuration and score upload on port 7538\n"
+                       "(--port 0: any free port) of 127.0.0.1 (--host 0.0.0.0: every address), and the\n"
+                       "promotion icons of --icons DIR under /images/icon/, also on --icon-port when given.\n"
+                       "--replies FILE gives canned replies for tests; --record FILE appends every post.\n\n"
+                       "Settings:\n";
+    for (const ConfigKeys::Key& key : ConfigKeys::all())
+        text += "  " + std::string(key.name) + " (default \"" + std::string(key.fallback) +
+                "\"): " + std::string(key.meaning) + "\n";
+    return text;
+}
+
+std::optional<ServerProgram> ServerProgram::parse(const std::vector<std::string>& args, std::string& error) {
+    ServerProgram program;
+    std::vector<std::string> words;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--help" || arg == "-h") {
+            program.mode = Mode::Help;
+            return program;
+        }
+        if (!arg.starts_with("--")) {
+            words.push_back(arg);
+            continue;
+        }
+        std::string name = arg;
+        std::string value;
+        if (const std::size_t eq = arg.find('='); eq != std::string::npos) {
+            name = arg.substr(0, eq);
+            value = arg.substr(eq + 1);
+        } else if (i + 1 < args.size()) {
+            value = args[++i];
+        } else {
+            error = arg + " needs a value";
+            return std::nullopt;
+        }
+        if (name == "--port" || name == "--icon-port") {
+            const std::optional<int> port = parsePort(value);
+            if (!port) {
+                error = name + " takes a port from 0 to 65535";
+                return std::nullopt;
+            }
+            (name == "--port" ? program.port : program.iconPort) = *port;
+        } else if (name == "--host") {
+            program.host = value;
+        } else if (name == "--db") {
+            program.db = value;
+        } else if (name == "--icons") {
+            program.icons = value;
+        } else if (name == "--replies") {
+            program.replies = value;
+        } else if (name == "--record") {
+            program.record = value;
+        } else {
+            error = "unknown option " + name;
+            return std::nullopt;
+        }
+    }
+    if (words.empty())
+        return program;
+    if (words[0] == "config" && words.size() == 2 && words[1] == "show") {
+        program.mode = Mode::ConfigShow;
+        return program;
+    }
+    if (words[0] == "config" && words.size() == 4 && words[1] == "set") {
+        program.mode = Mode::ConfigSet;
+        program.key = words[2];
+        program.value = words[3];
+        return program;
+    }
+    error = "unknown command \"" + words[0] + "\"";
+    return std::nullopt;
+}
+
+int ServerProgram::run(std::ostream& out, std::ostream& err) const {
+    try {
+        if (mode == Mode::Help) {
+            out << usage();
+            return 0;
+        }
+        if (mode == Mode::Serve)
+            return serve(out, err);
+        SqliteStore store(db);
+        if (mode == Mode::ConfigSet) {
+            if (const std::optional<std::string> why = ConfigKeys::check(key, value)) {
+                err << "glintfall-server: " << *why << '\n';
+                return 2;
+            }
+            store.setConfig(key, value);
+        }
+        for (const ConfigKeys::Key& k : ConfigKeys::all()) {
+            const std::optional<std::string> stored = store.config(std::string(k.name));
+            out << k.name << " = " << ConfigKeys::text(store, k.name) << (stored ? "" : " (default)") << '\n';
+        }
+        return 0;
+    } catch (const std::runtime_error& e) {
+        err << "glintfall-server: " << e.what() << '\n';
+        return 1;
+    }
+}
+
+int ServerProgram::serve(std::ostream& out, std::ostream& err) const {
+    // SIGINT and SIGTERM are taken by one waiting thread, which stops the server; the request threads
+    // inherit the blocked mask.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    SqliteStore store(db);
+    SyncService service(store);
+    std::optional<CannedReplies> canned;
+    if (!replies.empty())
+        canned.emplace(CannedReplies::load(replies));
+    std::optional<RequestRecorder> recorder;
+    if (!record.empty())
+        recorder.emplace(record);
+    GlintServer server(service, {.host = host,
+                                 .port = port,
+                                 .iconPort = iconPort,
+                                 .icons = icons,
+                                 .canned = canned ? &*canned : nullptr,
+                                 .recorder = recorder ? &*recorder : nullptr});
+    const int bound = server.bind();
+    out << "glintfall-server listening on " << host << ':' << bound;
+    if (server.iconPort() >= 0)
+        out << " (icons also on " << host << ':' << server.iconPort() << ')';
+    out << std::endl;
+
+    std::atomic<bool> signalled = false;
+    std::thread stopper([&server, &signalled, stopSignals] {
+        int signal = 0;
+        sigwait(&stopSignals, &signal);
+        signalled = true;
+        server.stop();
+    });
+    server.run();
+    if (!signalled) // the server ended on its own: release the waiting thread
+        pthread_kill(stopper.native_handle(), SIGTERM);
+    stopper.join();
+    err << "glintfall-server: stopped\n";
+    return 0;
+}
+
+} // namespace glint::server

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace glint::server {
+
+// Where the server keeps its devices and its online configuration. SQLite serves one machine; a store for
+// a shared database implements the same operations. A store is used by one thread at a time.
+class ServerStore {
+public:
+    struct Device {
+        std::string phoneId;
+        std::string phoneType;
+        std::string ratio;
+        std::string phoneName;
+        std::string emails;
+        int bestScore = 0;
+        int gems = 0;
+        std::string starData;
+        std::string scoreData;
+    };
+
+    ServerStore() = default;
+    ServerStore(const ServerStore&) = delete;
+    ServerStore& operator=(const ServerStore&) = delete;
+    virtual ~ServerStore() = default;
+
+    virtual std::optional<Device> device(const std::string& phoneId) = 0;
+    // Adds a device that is not known yet; false, and nothing changed, when it is.
+    virtual bool addDevice(const Device& device) = 0;
+    // An upload: keeps the higher of the stored and the sent best score, and takes the gems, texts and
+    // phone details as sent. A device not known yet is added.
+    virtual void saveScore(const Device& device) = 0;
+
+    virtual std::optional<std::string> config(const std::string& key) = 0;
+    virtual void setConfig(const std::string& key, const std::string& value) = 0;
+    // Every stored setting, by key.
+    virtual std::vector<std::pair<std::string, std::string>> configEntries() = 0;
+};
+
+} // namespace glint::server

@@ -1,0 +1,144 @@
+#include "server/SqliteStore.h"
+
+#include "server/SqliteStatement.h"
+
+#include <sqlite3.h>
+
+#include <stdexcept>
+
+namespace glint::server {
+
+namespace {
+constexpr const char* SCHEMA = R"(
+CREATE TABLE IF NOT EXISTS devices (
+    phone_id TEXT PRIMARY KEY,
+    phone_type TEXT NOT NULL,
+    ratio TEXT NOT NULL,
+    phone_name TEXT NOT NULL,
+    emails TEXT NOT NULL,
+    best_score INTEGER NOT NULL,
+    gems INTEGER NOT NULL,
+    star_data TEXT NOT NULL,
+    score_data TEXT NOT NULL
+);
+CREATE TABLE IF NOT EXISTS config (
+    key TEXT PRIMARY KEY,
+    value TEXT NOT NULL
+);
+)";
+
+constexpr const char* INSERT_DEVICE =
+    "INSERT INTO devices (phone_id, phone_type, ratio, phone_name, emails, best_score, gems, star_data, "
+    "score_data) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)";
+
+void bindDevice(SqliteStatement& statement, const ServerStore::Device& d) {
+    statement.bind(1, d.phoneId)
+        .bind(2, d.phoneType)
+        .bind(3, d.ratio)
+        .bind(4, d.phoneName)
+        .bind(5, d.emails)
+        .bind(6, d.bestScore)
+        .bind(7, d.gems)
+        .bind(8, d.starData)
+        .bind(9, d.scoreData);
+}
+} // namespace
+
+SqliteStore::SqliteStore(const std::filesystem::path& file) {
+    const int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        const std::string message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+        sqlite3_close(db_);
+        throw std::runtime_error("cannot open " + file.string() + ": " + message);
+    }
+    try {
+        sqlite3_busy_timeout(db_, 2000);
+        if (!passesCheck())
+            throw std::runtime_error("the integrity check failed");
+        execute("PRAGMA journal_mode = WAL");
+        execute("PRAGMA synchronous = NORMAL");
+        execute(SCHEMA);
+    } catch (const std::runtime_error& e) {
+        sqlite3_close(db_);
+        throw std::runtime_error(file.string() + " is not a usable server database (" + e.what() + ")");
+    }
+}
+
+SqliteStore::~SqliteStore() {
+    sqlite3_close(db_);
+}
+
+bool SqliteStore::passesCheck() {
+    SqliteStatement check(db_, "PRAGMA quick_check");
+    return check.step() && check.text(0) == "ok";
+}
+
+void SqliteStore::execute(const char* sql) {
+    char* message = nullptr;
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+        const std::string text = message ? message : "unknown error";
+        sqlite3_free(message);
+        throw std::runtime_error(text);
+    }
+}
+
+std::optional<ServerStore::Device> SqliteStore::device(const std::string& phoneId) {
+    SqliteStatement query(db_, "SELECT phone_type, ratio, phone_name, emails, best_score, gems, star_data, "
+                               "score_data FROM devices WHERE phone_id = ?1");
+    query.bind(1, phoneId);
+    if (!query.step())
+        return std::nullopt;
+    return Device{
+        .phoneId = phoneId,
+        .phoneType = query.text(0),
+        .ratio = query.text(1),
+        .phoneName = query.text(2),
+        .emails = query.text(3),
+        .bestScore = static_cast<int>(query.number(4)),
+        .gems = static_cast<int>(query.number(5)),
+        .starData = query.text(6),
+        .scoreData = query.text(7),
+    };
+}
+
+bool SqliteStore::addDevice(const Device& device) {
+    SqliteStatement insert(db_, std::string(INSERT_DEVICE) + " ON CONFLICT (phone_id) DO NOTHING");
+    bindDevice(insert, device);
+    insert.run();
+    return sqlite3_changes(db_) == 1;
+}
+
+void SqliteStore::saveScore(const Device& device) {
+    SqliteStatement upsert(db_, std::string(INSERT_DEVICE) +
+                                    " ON CONFLICT (phone_id) DO UPDATE SET phone_type = excluded.phone_type, "
+                                    "ratio = excluded.ratio, phone_name = excluded.phone_name, "
+                                    "emails = excluded.emails, best_score = max(best_score, "
+                                    "excluded.best_score), gems = excluded.gems, star_data = "
+                                    "excluded.star_data, score_data = excluded.score_data");
+    bindDevice(upsert, device);
+    upsert.run();
+}
+
+std::optional<std::string> SqliteStore::config(const std::string& key) {
+    SqliteStatement query(db_, "SELECT value FROM config WHERE key = ?1");
+    query.bind(1, key);
+    if (!query.step())
+        return std::nullopt;
+    return query.text(0);
+}
+
+void SqliteStore::setConfig(const std::string& key, const std::string& value) {
+    SqliteStatement upsert(db_, "INSERT INTO config (key, value) VALUES (?1, ?2) "
+                                "ON CONFLICT (key) DO UPDATE SET value = excluded.value");
+    upsert.bind(1, key).bind(2, value).run();
+}
+
+std::vector<std::pair<std::string, std::string>> SqliteStore::configEntries() {
+    SqliteStatement query(db_, "SELECT key, value FROM config ORDER BY key");
+    std::vector<std::pair<std::string, std::string>> entries;
+    while (query.step())
+        entries.emplace_back(query.text(0), query.text(1));
+    return entries;
+}
+
+} // namespace glint::server

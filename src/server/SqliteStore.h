@@ -1,0 +1,34 @@
+#pragma once
+
+#include "server/ServerStore.h"
+
+#include <filesystem>
+
+struct sqlite3;
+
+namespace glint::server {
+
+// The store in one SQLite file (":memory:" for none), made when missing. A file that is not a database or
+// fails its integrity check is left as it is and the constructor throws std::runtime_error: the maker
+// decides what to do with damaged data.
+class SqliteStore : public ServerStore {
+public:
+    explicit SqliteStore(const std::filesystem::path& file);
+    ~SqliteStore() override;
+
+    std::optional<Device> device(const std::string& phoneId) override;
+    bool addDevice(const Device& device) override;
+    void saveScore(const Device& device) override;
+
+    std::optional<std::string> config(const std::string& key) override;
+    void setConfig(const std::string& key, const std::string& value) override;
+    std::vector<std::pair<std::string, std::string>> configEntries() override;
+
+private:
+    bool passesCheck();
+    void execute(const char* sql);
+
+    sqlite3* db_ = nullptr;
+};
+
+} // namespace glint::server

@@ -1,0 +1,166 @@
+#include "server/SyncService.h"
+
+#include "server/ConfigKeys.h"
+
+#include <nlohmann/json.hpp>
+
+#include <stdexcept>
+
+namespace glint::server {
+
+namespace {
+using json = nlohmann::json;
+// Longest phone id and longest other text kept for a device.
+constexpr std::size_t MAX_ID = 128;
+constexpr std::size_t MAX_TEXT = 4096;
+
+SyncService::Reply reply(const json& body) {
+    // Texts came from phones: anything that is not UTF-8 goes out replaced, never as an exception.
+    return {200, body.dump(-1, ' ', false, json::error_handler_t::replace)};
+}
+
+// A missing, non-numeric or negative number is malformed.
+bool readCount(const FormFields& form, std::string_view name, int& out, std::string& why) {
+    const std::string* text = FormParser::find(form, name);
+    const std::optional<int> value = text ? ConfigKeys::parseInteger(*text) : std::nullopt;
+    if (!value || *value < 0) {
+        why = "\"" + std::string(name) + "\" must be a whole number of 0 or more";
+        return false;
+    }
+    out = *value;
+    return true;
+}
+
+bool readText(const FormFields& form, std::string_view name, std::size_t limit, std::string& out,
+              std::string& why) {
+    const std::string* text = FormParser::find(form, name);
+    if (text && text->size() > limit) {
+        why = "\"" + std::string(name) + "\" is longer than " + std::to_string(limit) + " bytes";
+        return false;
+    }
+    out = text ? *text : std::string();
+    return true;
+}
+
+void addRateId(json& body, ServerStore& store) {
+    const std::string iosid = ConfigKeys::text(store, "iosid");
+    if (!iosid.empty())
+        body["iosid"] = iosid;
+}
+} // namespace
+
+SyncService::Reply SyncService::error(int status, int errorType, const std::string& message) {
+    Reply r = reply({{"state", "error"}, {"error_type", errorType}, {"error", message}});
+    r.status = status;
+    return r;
+}
+
+SyncService::Reply SyncService::handle(std::string_view body) {
+    std::string why;
+    const std::optional<FormFields> form = FormParser::parse(body, why);
+    return form ? handle(*form) : error(400, MALFORMED, why);
+}
+
+SyncService::Reply SyncService::handle(const FormFields& form) {
+    const std::lock_guard lock(mutex_);
+    try {
+        const std::string* synctype = FormParser::find(form, "synctype");
+        if (!synctype || (*synctype != "branddata" && *synctype != "updatedata"))
+            return error(400, UNKNOWN_SYNCTYPE, "\"synctype\" must be \"branddata\" or \"updatedata\"");
+        const std::string* appId = FormParser::find(form, "appId");
+        const std::optional<int> app = appId ? ConfigKeys::parseInteger(*appId) : std::nullopt;
+        if (!app)
+            return error(400, MALFORMED, "\"appId\" must be a whole number");
+        const std::string* phoneType = FormParser::find(form, "phoneType");
+        if (!phoneType || (*phoneType != "android" && *phoneType != "iphone"))
+            return error(400, MALFORMED, "\"phoneType\" must be \"android\" or \"iphone\"");
+        if (*app != ConfigKeys::integer(store_, "app_id"))
+            return error(200, UNKNOWN_APP, "this server does not serve app " + std::to_string(*app));
+        if (*synctype == "branddata")
+            return configuration(form);
+        return FormParser::find(form, "score") ? upload(form) : registration(form);
+    } catch (const std::runtime_error& e) {
+        return error(500, STORE_FAILED, std::string("the store failed: ") + e.what());
+    }
+}
+
+SyncService::Reply SyncService::configuration(const FormFields& form) {
+    int ver = 0;
+    std::string why;
+    if (!readCount(form, "ver", ver, why))
+        return error(400, MALFORMED, why);
+    const int version = ConfigKeys::integer(store_, "CongfigVersion");
+    json body = {{"state", "success"}, {"CongfigVersion", version}};
+    if (ver == version) {
+        body["type"] = 0; // the game has this version already
+        return reply(body);
+    }
+    body["type"] = 1;
+    addRateId(body, store_);
+    body["updateVer"] = version;
+    for (const ConfigKeys::Key& key : ConfigKeys::all()) {
+        if (!key.replyMember)
+            continue;
+        if (key.kind == ConfigKeys::Kind::Integer)
+            body[std::string(key.name)] = ConfigKeys::integer(store_, key.name);
+        else
+            body[std::string(key.name)] = ConfigKeys::text(store_, key.name);
+    }
+    return reply(body);
+}
+
+bool SyncService::readDevice(const FormFields& form, ServerStore::Device& device, std::string& why) {
+    if (!readText(form, "phoneId", MAX_ID, device.phoneId, why))
+        return false;
+    device.phoneType = *FormParser::find(form, "phoneType");
+    return readText(form, "Ratio", MAX_TEXT, device.ratio, why) &&
+           readText(form, "PName", MAX_TEXT, device.phoneName, why) &&
+           readText(form, "Emails", MAX_TEXT, device.emails, why);
+}
+
+SyncService::Reply SyncService::registration(const FormFields& form) {
+    ServerStore::Device device;
+    std::string why;
+    if (!readDevice(form, device, why))
+        return error(400, MALFORMED, why);
+    json body = {{"state", "success"}};
+    addRateId(body, store_);
+    if (device.phoneId.empty()) {
+        // An iPhone sends no id: nothing can be kept for it, and it gets no gems (it could ask again).
+        body["type"] = 1;
+        return reply(body);
+    }
+    if (const std::optional<ServerStore::Device> known = store_.device(device.phoneId)) {
+        // A device seen before (the game was installed again): its best score and gems come back.
+        body["type"] = 2;
+        body["score"] = std::to_string(known->bestScore);
+        body["LevelScoreString"] = known->scoreData;
+        body["LevelStarString"] = known->starData;
+        if (known->gems > 0)
+            body["Gems"] = known->gems;
+        return reply(body);
+    }
+    device.gems = std::max(0, ConfigKeys::integer(store_, "welcome_gems"));
+    store_.addDevice(device);
+    body["type"] = 1;
+    if (device.gems > 0)
+        body["Gems"] = device.gems;
+    return reply(body);
+}
+
+SyncService::Reply SyncService::upload(const FormFields& form) {
+    ServerStore::Device device;
+    std::string why;
+    if (!readDevice(form, device, why) || !readCount(form, "score", device.bestScore, why) ||
+        !readCount(form, "gems", device.gems, why) ||
+        !readText(form, "lStarString", MAX_TEXT, device.starData, why) ||
+        !readText(form, "lScoreString", MAX_TEXT, device.scoreData, why))
+        return error(400, MALFORMED, why);
+    if (!device.phoneId.empty())
+        store_.saveScore(device);
+    json body = {{"state", "success"}};
+    addRateId(body, store_);
+    return reply(body);
+}
+
+} // namespace glint::server

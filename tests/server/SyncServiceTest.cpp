@@ -1,0 +1,137 @@
+#include "server/SyncService.h"
+
+#include "server/SqliteStore.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace glint::server {
+namespace {
+
+using json = nlohmann::json;
+
+class SyncServiceTest : public ::testing::Test {
+protected:
+    json post(const std::string& body, int status = 200) {
+        const SyncService::Reply reply = service.handle(body);
+        EXPECT_EQ(reply.status, status) << body << " -> " << reply.body;
+        const json parsed = json::parse(reply.body, nullptr, false);
+        EXPECT_TRUE(parsed.is_object()) << reply.body;
+        return parsed;
+    }
+    static std::string registration(const std::string& id) {
+        return "synctype=updatedata&appId=22&phoneType=android&phoneId=" + id +
+               "&Ratio=480x800&PName=Pixel&Emails=a%40b.c";
+    }
+    static std::string upload(const std::string& id, int score, int gems) {
+        return "synctype=updatedata&appId=22&phoneType=android&phoneId=" + id +
+               "&gems=" + std::to_string(gems) + "&score=" + std::to_string(score) +
+               "&lStarString=s&lScoreString=t&Ratio=480x800&PName=&Emails=";
+    }
+
+    SqliteStore store{":memory:"};
+    SyncService service{store};
+};
+
+TEST_F(SyncServiceTest, ANewDeviceIsRegisteredWithTheWelcomeGems) {
+    store.setConfig("welcome_gems", "3");
+    store.setConfig("iosid", "1234567");
+    const json reply = post(registration("p1"));
+    EXPECT_EQ(reply, json({{"state", "success"}, {"type", 1}, {"Gems", 3}, {"iosid", "1234567"}}));
+    ASSERT_TRUE(store.device("p1"));
+    EXPECT_EQ(store.device("p1")->emails, "a@b.c");
+    EXPECT_EQ(store.device("p1")->gems, 3);
+}
+
+TEST_F(SyncServiceTest, AKnownDeviceGetsType2WithItsBestScoreAndGems) {
+    post(registration("p1"));
+    EXPECT_FALSE(post(registration("p1")).contains("Gems")) << "no gems stored, none granted";
+    post(upload("p1", 2400, 6));
+    post(upload("p1", 1000, 7));
+    const json reply = post(registration("p1"));
+    EXPECT_EQ(reply, json({{"state", "success"},
+                           {"type", 2},
+                           {"score", "2400"},
+                           {"Gems", 7},
+                           {"LevelScoreString", "t"},
+                           {"LevelStarString", "s"}}));
+}
+
+TEST_F(SyncServiceTest, ConfigurationIsType1UntilTheGameHasTheVersion) {
+    store.setConfig("CongfigVersion", "4");
+    store.setConfig("TuiAppId", "com.example.tui");
+    store.setConfig("TuiIcon", "tui_icon");
+    store.setConfig("TuiRate", "3");
+    store.setConfig("IAd_Unit", "unit-123456789");
+    const json full = post("synctype=branddata&appId=22&phoneType=iphone&ver=0");
+    EXPECT_EQ(full, json({{"state", "success"},
+                          {"type", 1},
+                          {"CongfigVersion", 4},
+                          {"updateVer", 4},
+                          {"Submit_Cha", 1},
+                          {"InAdShow", 0},
+                          {"TuiRate", 3},
+                          {"TuiIcon", "tui_icon"},
+                          {"TuiAppId", "com.example.tui"},
+                          {"IAd_Show", 0},
+                          {"IAd_Unit", "unit-123456789"},
+                          {"FlowTuiIcon", ""},
+                          {"FlowTuiAppleId", ""}}));
+    EXPECT_EQ(post("synctype=branddata&appId=22&phoneType=android&ver=4"),
+              json({{"state", "success"}, {"type", 0}, {"CongfigVersion", 4}}));
+}
+
+TEST_F(SyncServiceTest, AnotherAppGetsErrorType3AsAnAnswer) {
+    const json reply = post("synctype=branddata&appId=21&phoneType=android&ver=0", 200);
+    EXPECT_EQ(reply["state"], "error");
+    EXPECT_EQ(reply["error_type"], 3);
+    EXPECT_FALSE(store.device("p1"));
+}
+
+TEST_F(SyncServiceTest, MalformedPostsGetAJsonErrorAndChangeNothing) {
+    const std::string bad[] = {
+        "",
+        "synctype=nothing&appId=22&phoneType=android",
+        "synctype=branddata&appId=x&phoneType=android&ver=0",
+        "synctype=branddata&appId=22&phoneType=windows&ver=0",
+        "synctype=branddata&appId=22&phoneType=android",
+        "synctype=branddata&appId=22&phoneType=android&ver=-1",
+        "synctype=updatedata&appId=22&phoneType=android&phoneId=" + std::string(129, 'i'),
+        "synctype=updatedata&appId=22&phoneType=android&phoneId=p&PName=" + std::string(5000, 'n'),
+        "synctype=updatedata&appId=22&phoneType=android&phoneId=p&score=12x&gems=1",
+        "synctype=updatedata&appId=22&phoneType=android&phoneId=p&score=99999999999&gems=1",
+        "synctype=updatedata&appId=22&phoneType=android&phoneId=p&score=5&gems=-2",
+        "synctype=updatedata&appId=22&phoneType=android&phoneId=p&score=5",
+        "synctype=updatedata&appId=22&appId=22&phoneType=android&phoneId=p",
+        "synctype=updatedata&appId=22&phoneType=android&phoneId=%",
+    };
+    for (const std::string& body : bad) {
+        const json reply = post(body, 400);
+        EXPECT_EQ(reply["state"], "error") << body;
+        EXPECT_TRUE(reply["error_type"].is_number_integer()) << body;
+    }
+    EXPECT_FALSE(store.device("p"));
+}
+
+TEST_F(SyncServiceTest, ADeviceWithoutAnIdIsAnsweredButNothingIsKept) {
+    store.setConfig("welcome_gems", "5");
+    const std::string iphone =
+        "synctype=updatedata&appId=22&phoneType=iphone&phoneId=&Ratio=640x1136&PName=&Emails=";
+    EXPECT_EQ(post(iphone), json({{"state", "success"}, {"type", 1}}));
+    EXPECT_EQ(post(iphone), json({{"state", "success"}, {"type", 1}}))
+        << "no gems for a device that cannot be told";
+    EXPECT_EQ(post(upload("", 900, 2)), json({{"state", "success"}}));
+    EXPECT_FALSE(store.device(""));
+}
+
+TEST_F(SyncServiceTest, TextsThatAreNotUtf8GoBackWithoutFailing) {
+    post(upload("p%FF", 10, 0));
+    post("synctype=updatedata&appId=22&phoneType=android&phoneId=p%FF&gems=0&score=10&lStarString=%C3%28&"
+         "lScoreString=%FE&Ratio=&PName=&Emails=");
+    const json reply = post(registration("p%FF"));
+    EXPECT_EQ(reply["type"], 2);
+    EXPECT_TRUE(reply["LevelStarString"].is_string());
+}
+
+} // namespace
+} // namespace glint::server
