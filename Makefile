@@ -32,4 +32,4 @@ format:
 	find src tests bench -name '*.h' -o -name '*.cpp' -o -name '*.inl' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(RELEASE) build-asan
+	rm -rf $(BUILD) $(RELEASE) build-asan build-fuzz

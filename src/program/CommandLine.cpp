@@ -1,5 +1,8 @@
 #include "program/CommandLine.h"
 
+#include "program/ScriptConsole.h"
+#include "runtime/sdl/OffscreenPresenter.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -17,7 +20,7 @@ bool screenSize(std::string_view text, int& w, int& h) {
     const std::size_t x = text.find('x');
     if (x == std::string_view::npos)
         return false;
-    constexpr int LARGEST = 16384;
+    constexpr int LARGEST = OffscreenPresenter::LARGEST_SIDE;
     return number(text.substr(0, x), w) && number(text.substr(x + 1), h) && w > 0 && h > 0 && w <= LARGEST &&
            h <= LARGEST;
 }
@@ -26,6 +29,10 @@ bool screenSize(std::string_view text, int& w, int& h) {
 const char* CommandLine::defaultGetenv(const char* name) {
     return std::getenv(name);
 }
+
+static_assert(ScriptConsole::LONGEST_WAIT == 86400 && OffscreenPresenter::LARGEST_SIDE == 4096 &&
+                  ScriptConsole::LONGEST_LINE == 64 * 1024,
+              "the usage and the errors state these bounds");
 
 std::string CommandLine::usage(std::string_view program) {
     const std::string p(program);
@@ -42,27 +49,31 @@ std::string CommandLine::usage(std::string_view program) {
            "  --data-dir DIR       where the game keeps its data (default $XDG_DATA_HOME/glintfall,\n"
            "                       that is ~/.local/share/glintfall)\n"
            "  --platform NAME      android (default) or iphone\n"
-           "  --server URL         the game server's base address\n"
+           "  --server URL         the game server's base address (promotion icons come from it)\n"
+           "  --server-port N      the port of the server's posts (default 7538)\n"
            "\n"
            "Headless runs, with no window, on a frame clock of 1/60 s:\n"
            "  --headless           run without a window\n"
            "  --script FILE|-      run the commands in FILE (or standard input); implies --headless\n"
-           "  --seconds N          without a script: run N seconds (default 20), then print the state\n"
+           "  --seconds N          without a script: run N seconds (default 20, at most 86400, a day),\n"
+           "                       then print the state\n"
            "  --seed N             the random seed (default 1; a window run takes a fresh one)\n"
-           "  --screen WxH         the screen size in pixels (default 480x800)\n"
+           "  --screen WxH         the screen size in pixels (default 480x800, at most 4096 a side, which\n"
+           "                       bounds a screenshot to 64 MB of pixels)\n"
            "The same seed, screen and script give the same output every time.\n"
            "\n"
-           "Script commands, one a line; '#' starts a comment. Positions are design pixels of the\n"
-           "480 x 800 frame.\n"
-           "  wait S               advance the clock by S seconds\n"
+           "Script commands, one a line of at most 64 KiB; '#' starts a comment. Positions are design\n"
+           "pixels of the 480 x 800 frame.\n"
+           "  wait S               advance the clock by S seconds, at most 86400 (a day)\n"
            "  tap X Y              touch for one frame and release (two frames)\n"
            "  press X Y | drag X Y | release X Y    one frame each\n"
            "  click NAME           tap the centre of the first active object NAME with a touch area\n"
-           "  key NAME             a key by name: escape (the back key), f11, ...\n"
+           "  key NAME             a key by name: escape (the back key), f11, space, a, left_shift, ...\n"
            "  background | foreground | quit        the application's pause and quit steps\n"
            "  board | state | prefs                 print the board, the game's state, the preferences\n"
-           "  screenshot FILE      write the current frame as PNG\n"
-           "A bad command or argument prints 'error: ...' and the run exits with status 2.\n"
+           "  screenshot FILE.png  write the current frame as PNG\n"
+           "A bad command or argument prints 'error: ...'; the script runs on and exits with status 2.\n"
+           "Commands after quit are ignored.\n"
            "\n"
            "The window draws in software and repaints only what changed; SDL_RENDER_DRIVER=opengl (or\n"
            "another SDL GPU driver) draws whole frames on the GPU instead, with vsync.\n";
@@ -124,7 +135,8 @@ std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& ar
         } else if (flag == "--screen") {
             ok = value(v);
             if (ok && !screenSize(v, cl.screenWidth, cl.screenHeight)) {
-                error = "--screen needs WIDTHxHEIGHT in pixels, like 480x800, not '" + v + "'";
+                error = "--screen needs WIDTHxHEIGHT in pixels, at most 4096 a side, like 480x800, not '" +
+                        v + "'";
                 ok = false;
             }
         } else if (flag == "--data-dir") {
@@ -141,6 +153,13 @@ std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& ar
             }
         } else if (flag == "--server") {
             ok = value(cl.server);
+        } else if (flag == "--server-port") {
+            ok = value(v);
+            if (ok &&
+                (!number(std::string_view(v), cl.serverPort) || cl.serverPort < 1 || cl.serverPort > 65535)) {
+                error = "--server-port needs a port from 1 to 65535, not '" + v + "'";
+                ok = false;
+            }
         } else if (flag == "--script") {
             ok = value(cl.script);
             if (ok && cl.script.empty()) {
@@ -149,9 +168,9 @@ std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& ar
             }
         } else if (flag == "--seconds") {
             ok = value(v);
-            if (ok &&
-                (!number(std::string_view(v), cl.seconds) || !std::isfinite(cl.seconds) || cl.seconds < 0)) {
-                error = "--seconds needs a number of seconds, not '" + v + "'";
+            if (ok && (!number(std::string_view(v), cl.seconds) || !std::isfinite(cl.seconds) ||
+                       cl.seconds < 0 || cl.seconds > ScriptConsole::LONGEST_WAIT)) {
+                error = "--seconds needs a number of seconds up to 86400 (a day), not '" + v + "'";
                 ok = false;
             }
             secondsGiven = true;

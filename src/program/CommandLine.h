@@ -24,9 +24,10 @@ public:
     int screenHeight = 800;
     std::string dataDir;
     std::string platform = "android";
-    std::string server; // empty: the built-in server address
-    std::string script; // a file, or "-" for standard input; implies headless
-    float seconds = 20; // length of a headless run without a script
+    std::string server;    // empty: the built-in server address
+    int serverPort = 7538; // the port of the server's three posts
+    std::string script;    // a file, or "-" for standard input; implies headless
+    float seconds = 20;    // length of a headless run without a script
 
     // Parses the arguments after the program's name. On a bad flag returns nothing and says why in
     // `error`. `getenv` finds XDG_DATA_HOME and HOME for the default data folder.

@@ -1,14 +1,17 @@
 #include "program/GameProbe.h"
 
+#include "app/GameControl.h"
 #include "board/BoardText.h"
 #include "board/MainPage.h"
+#include "data/GameData.h"
 #include "runtime/Runtime.h"
+
+#include <sstream>
+#include <variant>
 
 namespace glint {
 
 namespace {
-// The page number of the game page.
-constexpr int GAME_PAGE = 2;
 
 MainPage* gamePage(Runtime& rt) {
     SceneObject* o = rt.find("MainPage");
@@ -25,19 +28,35 @@ std::optional<std::string> GameProbe::board(Runtime& rt) {
 }
 
 std::string GameProbe::state(Runtime& rt) {
+    const std::string pageNumber =
+        GameControl::GAME_STATE > 0 ? std::to_string(GameControl::GAME_STATE) : std::string("-");
     MainPage* page = gamePage(rt);
     if (!page)
-        return "page=- score=- level=- best=- rows=- colours=- paused=- over=- locked=-";
+        return "page=" + pageNumber + " score=- level=- best=- rows=- colours=- paused=- over=- locked=-";
     auto flag = [](bool b) { return b ? "1" : "0"; };
-    return "page=" + std::to_string(GAME_PAGE) + " score=" + std::to_string(page->score()) +
+    return "page=" + pageNumber + " score=" + std::to_string(page->score()) +
            " level=" + std::to_string(page->level()) + " best=" + std::to_string(page->highscore()) +
            " rows=" + std::to_string(page->noOfRowsAdded) + " colours=" + std::to_string(page->block_num) +
            " paused=" + flag(page->pauseBool) + " over=" + flag(page->isOver) +
            " locked=" + flag(page->boardLocked());
 }
 
-std::string GameProbe::prefs(Runtime&) {
-    return "";
+std::string GameProbe::prefs() {
+    std::ostringstream out;
+    for (const auto& [key, value] : GameData::store().entries()) {
+        out << key << '=';
+        if (const int* number = std::get_if<int>(&value))
+            out << *number;
+        else
+            for (const unsigned char c : std::get<std::string>(value))
+                if (c < 0x20 || c == 0x7f)
+                    out << "\\x"
+                        << "0123456789abcdef"[c >> 4] << "0123456789abcdef"[c & 15];
+                else
+                    out << c;
+        out << '\n';
+    }
+    return out.str();
 }
 
 } // namespace glint

@@ -18,8 +18,9 @@ public:
     // page=P score=S level=L best=B rows=R colours=K paused=0|1 over=0|1 locked=0|1, '-' where a value
     // does not exist.
     static std::string state(Runtime& rt);
-    // Every preference as key=value, sorted by key: none yet.
-    static std::string prefs(Runtime& rt);
+    // Every saved preference as key=value, a line each, sorted by key; control bytes in a text come out
+    // as \xHH.
+    static std::string prefs();
 };
 
 } // namespace glint

@@ -4,8 +4,13 @@
 #include "runtime/Runtime.h"
 #include "runtime/TouchArea.h"
 
+#include <SDL_keyboard.h>
+
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <istream>
 #include <ostream>
 #include <vector>
@@ -15,6 +20,37 @@ namespace glint {
 namespace {
 constexpr float DESIGN_W = 480;
 constexpr float DESIGN_H = 800;
+constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+
+using Kind = ScriptConsole::Command::Kind;
+static_assert(ScriptConsole::LONGEST_WAIT == 86400 && ScriptConsole::LONGEST_LINE == 64 * 1024,
+              "the errors state these bounds");
+
+enum class Takes { Nothing, Seconds, Point, Rest, Key, File };
+
+struct Form {
+    std::string_view word;
+    Kind kind;
+    Takes takes;
+    const char* arguments; // for "X takes ..."
+};
+
+constexpr Form FORMS[] = {
+    {"wait", Kind::Wait, Takes::Seconds, "S (seconds)"},
+    {"tap", Kind::Tap, Takes::Point, "X Y (design pixels)"},
+    {"press", Kind::Press, Takes::Point, "X Y (design pixels)"},
+    {"drag", Kind::Drag, Takes::Point, "X Y (design pixels)"},
+    {"release", Kind::Release, Takes::Point, "X Y (design pixels)"},
+    {"click", Kind::Click, Takes::Rest, "NAME"},
+    {"key", Kind::Key, Takes::Key, "NAME"},
+    {"background", Kind::Background, Takes::Nothing, "nothing"},
+    {"foreground", Kind::Foreground, Takes::Nothing, "nothing"},
+    {"quit", Kind::Quit, Takes::Nothing, "nothing"},
+    {"board", Kind::Board, Takes::Nothing, "nothing"},
+    {"state", Kind::State, Takes::Nothing, "nothing"},
+    {"prefs", Kind::Prefs, Takes::Nothing, "nothing"},
+    {"screenshot", Kind::Screenshot, Takes::File, "FILE"},
+};
 
 std::string_view trim(std::string_view s) {
     const std::size_t first = s.find_first_not_of(" \t\r\n");
@@ -45,6 +81,72 @@ bool number(std::string_view text, float& out) {
     return ec == std::errc() && ptr == end && std::isfinite(out);
 }
 
+// The length of the UTF-8 character at the start of `s` when it is well formed and printable (not one of
+// the C1 controls), else 0.
+std::size_t printableUtf8(std::string_view s) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char lead = byte(0);
+    const std::size_t n = lead >= 0xF5 ? 0 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+    if (n == 0 || s.size() < n)
+        return 0;
+    std::uint32_t code = lead & (0x7F >> n);
+    for (std::size_t k = 1; k < n; ++k) {
+        if ((byte(k) & 0xC0) != 0x80)
+            return 0;
+        code = code << 6 | (byte(k) & 0x3F);
+    }
+    const bool overlong = (n == 3 && code < 0x800) || (n == 4 && code < 0x10000);
+    const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
+    return overlong || surrogate || code > 0x10FFFF || code < 0xA0 ? 0 : n;
+}
+
+// Script text as an error repeats it: in quotes, cut after about 60 bytes, and with every byte that is
+// neither printable ASCII nor part of a printable UTF-8 character written \xHH.
+std::string quoted(std::string_view text) {
+    constexpr std::size_t LONGEST = 60;
+    static constexpr char HEX[] = "0123456789abcdef";
+    std::string out = "'";
+    std::size_t i = 0;
+    while (i < text.size() && out.size() < LONGEST) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == '\'' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+            ++i;
+        } else if (c >= 0x20 && c < 0x7F) {
+            out += static_cast<char>(c);
+            ++i;
+        } else if (const std::size_t n = printableUtf8(text.substr(i)); n > 0) {
+            out.append(text.substr(i, n));
+            i += n;
+        } else {
+            out += "\\x";
+            out += HEX[c >> 4];
+            out += HEX[c & 0xF];
+            ++i;
+        }
+    }
+    if (i < text.size())
+        out += "...";
+    return out + "'";
+}
+
+// A key by the name the window gives it: SDL's name in lower case, '_' for a space ("escape", "f11",
+// "left_shift", "a"); nothing for a name SDL does not know.
+std::optional<std::string> keyName(std::string_view word) {
+    const auto control = [](char ch) { return static_cast<unsigned char>(ch) <= 0x20 || ch == 0x7F; };
+    if (std::any_of(word.begin(), word.end(), control))
+        return std::nullopt;
+    std::string name(word);
+    std::string sdlName(word);
+    std::replace(sdlName.begin(), sdlName.end(), '_', ' ');
+    if (SDL_GetKeyFromName(sdlName.c_str()) == SDLK_UNKNOWN)
+        return std::nullopt;
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](char ch) { return static_cast<char>(std::tolower(static_cast<unsigned char>(ch))); });
+    return name;
+}
+
 // First active object of that name, depth first in scene order, whose touch area would take a touch.
 TouchArea* touchAreaNamed(SceneObject& root, std::string_view name) {
     std::vector<SceneObject*> stack{&root};
@@ -66,9 +168,94 @@ TouchArea* touchAreaNamed(SceneObject& root, std::string_view name) {
 ScriptConsole::ScriptConsole(Runtime& runtime, std::ostream& out, Hooks hooks)
     : runtime_(runtime), out_(out), hooks_(std::move(hooks)) {}
 
+std::optional<ScriptConsole::Command> ScriptConsole::parse(std::string_view line, std::string& error) {
+    error.clear();
+    if (const std::size_t hash = line.find('#'); hash != std::string_view::npos)
+        line = line.substr(0, hash);
+    line = trim(line);
+    if (line.empty())
+        return std::nullopt;
+    const std::vector<std::string_view> w = words(line);
+    const Form* form =
+        std::find_if(std::begin(FORMS), std::end(FORMS), [&](const Form& f) { return f.word == w[0]; });
+    if (form == std::end(FORMS)) {
+        error = "unknown command " + quoted(w[0]);
+        return std::nullopt;
+    }
+    const std::string word(form->word);
+    const std::string_view rest = trim(line.substr(w[0].size()));
+    const std::size_t needed = form->takes == Takes::Nothing ? 1 : form->takes == Takes::Point ? 3 : 2;
+    const bool wholeRest = form->takes == Takes::Rest || form->takes == Takes::File;
+    if (wholeRest ? w.size() < needed : w.size() != needed) {
+        error = word + " takes " + form->arguments;
+        return std::nullopt;
+    }
+
+    Command command{.kind = form->kind};
+    switch (form->takes) {
+    case Takes::Nothing:
+        break;
+    case Takes::Seconds:
+        if (!number(w[1], command.seconds) || command.seconds < 0)
+            error = word + ": " + quoted(w[1]) + " is not a number of seconds";
+        else if (command.seconds > LONGEST_WAIT)
+            error = word + ": " + quoted(w[1]) + " is longer than a day (86400 seconds)";
+        break;
+    case Takes::Point:
+        if (!number(w[1], command.x) || !number(w[2], command.y))
+            error = word + ": " + quoted(rest) + " is not X Y in design pixels";
+        break;
+    case Takes::Rest:
+        command.name = rest;
+        break;
+    case Takes::Key:
+        if (std::optional<std::string> key = keyName(w[1]))
+            command.name = std::move(*key);
+        else
+            error = word + ": " + quoted(w[1]) + " is not the name of a key (escape, f11, space, a, ...)";
+        break;
+    case Takes::File:
+        if (!rest.ends_with(".png"))
+            error = word + ": " + quoted(rest) + " does not end in .png";
+        command.name = rest;
+        break;
+    }
+    if (!error.empty())
+        return std::nullopt;
+    return command;
+}
+
+bool ScriptConsole::readLine(std::istream& in, std::string& line, bool& whole) {
+    line.clear();
+    whole = true;
+    std::streambuf* buffer = in.rdbuf();
+    if (!buffer)
+        return false;
+    using Traits = std::istream::traits_type;
+    bool any = false;
+    for (Traits::int_type c = buffer->sbumpc(); !Traits::eq_int_type(c, Traits::eof());
+         c = buffer->sbumpc()) {
+        any = true;
+        if (c == '\n')
+            return true;
+        if (line.size() < LONGEST_LINE)
+            line += Traits::to_char_type(c);
+        else
+            whole = false;
+    }
+    return any;
+}
+
 void ScriptConsole::fail(const std::string& message) {
     out_ << "error: " << message << '\n';
     failed_ = true;
+}
+
+void ScriptConsole::stop() {
+    if (quit_)
+        return;
+    runtime_.applicationQuit();
+    quit_ = true;
 }
 
 void ScriptConsole::frame() {
@@ -83,6 +270,13 @@ void ScriptConsole::frames(float seconds) {
         frame();
 }
 
+void ScriptConsole::tapAt(float sx, float sy) {
+    runtime_.pointerDown(sx, sy);
+    frame();
+    runtime_.pointerUp(sx, sy);
+    frame();
+}
+
 void ScriptConsole::designToScreen(float x, float y, float& sx, float& sy) const {
     const Camera* camera = runtime_.mainCamera();
     if (!camera) {
@@ -95,138 +289,117 @@ void ScriptConsole::designToScreen(float x, float y, float& sx, float& sy) const
     sy = p.y;
 }
 
-bool ScriptConsole::execute(std::string_view line) {
-    if (quit_)
-        return false;
-    if (const std::size_t hash = line.find('#'); hash != std::string_view::npos)
-        line = line.substr(0, hash);
-    line = trim(line);
-    if (line.empty())
-        return true;
-    const std::vector<std::string_view> w = words(line);
-    const std::string_view command = w[0];
-    const std::string_view rest = trim(line.substr(command.size()));
-
-    auto arity = [&](std::size_t n, const char* form) {
-        if (w.size() == n + 1)
-            return true;
-        fail(std::string(command) + " takes " + form);
-        return false;
-    };
-    auto point = [&](float& sx, float& sy) {
-        float x = 0;
-        float y = 0;
-        if (!arity(2, "X Y (design pixels)"))
-            return false;
-        if (!number(w[1], x) || !number(w[2], y)) {
-            fail(std::string(command) + ": '" + std::string(rest) + "' is not X Y in design pixels");
-            return false;
-        }
-        designToScreen(x, y, sx, sy);
-        return true;
-    };
-
-    float sx = 0;
+void ScriptConsole::perform(const Command& command) {
+    float sx = 0; // where a touch command touches
     float sy = 0;
-    if (command == "wait") {
-        float seconds = 0;
-        if (arity(1, "S (seconds)")) {
-            if (!number(w[1], seconds) || seconds < 0)
-                fail("wait: '" + std::string(w[1]) + "' is not a number of seconds");
-            else
-                frames(seconds);
-        }
-    } else if (command == "tap") {
-        if (point(sx, sy)) {
-            runtime_.pointerDown(sx, sy);
-            frame();
-            runtime_.pointerUp(sx, sy);
-            frame();
-        }
-    } else if (command == "press") {
-        if (point(sx, sy)) {
-            runtime_.pointerDown(sx, sy);
-            frame();
-        }
-    } else if (command == "drag") {
-        if (point(sx, sy)) {
-            runtime_.pointerMove(sx, sy);
-            frame();
-        }
-    } else if (command == "release") {
-        if (point(sx, sy)) {
-            runtime_.pointerUp(sx, sy);
-            frame();
-        }
-    } else if (command == "click") {
-        if (rest.empty()) {
-            fail("click takes NAME");
-        } else if (TouchArea* area = touchAreaNamed(runtime_.root(), rest)) {
+    designToScreen(command.x, command.y, sx, sy);
+    switch (command.kind) {
+    case Kind::Wait:
+        frames(command.seconds);
+        break;
+    case Kind::Tap:
+        tapAt(sx, sy);
+        break;
+    case Kind::Press:
+        runtime_.pointerDown(sx, sy);
+        frame();
+        break;
+    case Kind::Drag:
+        runtime_.pointerMove(sx, sy);
+        frame();
+        break;
+    case Kind::Release:
+        runtime_.pointerUp(sx, sy);
+        frame();
+        break;
+    case Kind::Click:
+        if (TouchArea* area = touchAreaNamed(runtime_.root(), command.name)) {
             const SceneObject& o = area->object();
             const Vec3 centre = o.position();
             const Vec3 scale = o.lossyScale();
             const Vec3 at{centre.x + area->offset.x * scale.x, centre.y + area->offset.y * scale.y, 0};
             if (const Camera* camera = runtime_.mainCamera()) {
                 const Vec3 p = camera->worldToScreen(at);
-                runtime_.pointerDown(p.x, p.y);
-                frame();
-                runtime_.pointerUp(p.x, p.y);
-                frame();
+                tapAt(p.x, p.y);
             } else {
                 out_ << "error: no camera\n";
             }
         } else {
-            out_ << "error: no " << rest << '\n';
+            out_ << "error: no " << quoted(command.name) << '\n';
         }
-    } else if (command == "key") {
-        if (arity(1, "NAME")) {
-            runtime_.keyDown(std::string(w[1]));
-            frame();
-        }
-    } else if (command == "background" || command == "foreground") {
-        if (arity(0, "nothing"))
-            runtime_.applicationPause(command == "background");
-    } else if (command == "quit") {
-        if (arity(0, "nothing")) {
-            runtime_.applicationQuit();
-            quit_ = true;
-        }
-    } else if (command == "board") {
-        if (arity(0, "nothing")) {
-            const std::optional<std::string> board = hooks_.board ? hooks_.board() : std::nullopt;
-            if (!board)
-                out_ << "error: no board\n";
-            else
-                out_ << *board << (board->ends_with('\n') ? "" : "\n");
-        }
-    } else if (command == "state") {
-        if (arity(0, "nothing"))
-            out_ << (hooks_.state ? hooks_.state() : std::string("-")) << '\n';
-    } else if (command == "prefs") {
-        if (arity(0, "nothing")) {
-            const std::string prefs = hooks_.prefs ? hooks_.prefs() : std::string();
-            out_ << prefs << (prefs.empty() || prefs.ends_with('\n') ? "" : "\n");
-        }
-    } else if (command == "screenshot") {
-        if (rest.empty())
-            fail("screenshot takes FILE");
-        else if (!hooks_.screenshot || !hooks_.screenshot(std::string(rest)))
-            fail("screenshot: cannot write " + std::string(rest));
-    } else {
-        fail("unknown command '" + std::string(command) + "'");
+        break;
+    case Kind::Key:
+        runtime_.keyDown(command.name);
+        frame();
+        break;
+    case Kind::Background:
+    case Kind::Foreground:
+        runtime_.applicationPause(command.kind == Kind::Background);
+        break;
+    case Kind::Quit:
+        stop();
+        break;
+    case Kind::Board:
+        if (const std::optional<std::string> board = hooks_.board ? hooks_.board() : std::nullopt)
+            out_ << *board << (board->ends_with('\n') ? "" : "\n");
+        else
+            out_ << "error: no board\n";
+        break;
+    case Kind::State:
+        out_ << (hooks_.state ? hooks_.state() : std::string("-")) << '\n';
+        break;
+    case Kind::Prefs: {
+        const std::string prefs = hooks_.prefs ? hooks_.prefs() : std::string();
+        out_ << prefs << (prefs.empty() || prefs.ends_with('\n') ? "" : "\n");
+        break;
     }
+    case Kind::Screenshot: {
+        std::string reason;
+        if (!hooks_.screenshot)
+            fail("screenshot: this run draws no pictures");
+        else if (!hooks_.screenshot(command.name, reason))
+            fail("screenshot: cannot write " + quoted(command.name) + ": " + reason);
+        break;
+    }
+    }
+}
+
+bool ScriptConsole::execute(std::string_view line) {
+    if (quit_)
+        return false;
+    std::string error;
+    if (const std::optional<Command> command = parse(line, error))
+        perform(*command);
+    else if (!error.empty())
+        fail(error);
+    return flush();
+}
+
+bool ScriptConsole::flush() {
     out_.flush();
+    if (!out_) // nobody hears the rest: end the run as the end of the script would
+        stop();
     return !quit_;
 }
 
 int ScriptConsole::run(std::istream& in) {
     std::string line;
-    while (!quit_ && std::getline(in, line))
-        execute(line);
-    if (!quit_) {
-        runtime_.applicationQuit();
-        quit_ = true;
+    bool whole = true;
+    try {
+        for (std::size_t number = 1; !quit_ && readLine(in, line, whole); ++number) {
+            if (number == 1 && line.starts_with(BYTE_ORDER_MARK))
+                line.erase(0, BYTE_ORDER_MARK.size());
+            if (whole) {
+                execute(line);
+            } else {
+                fail("line " + std::to_string(number) + " is longer than 64 KiB");
+                flush();
+            }
+        }
+    } catch (const std::ios_base::failure& e) {
+        fail("cannot read the script: " + e.code().message());
     }
+    stop();
     out_.flush();
     return exitCode();
 }

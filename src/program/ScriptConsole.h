@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <iosfwd>
 #include <optional>
@@ -14,43 +15,87 @@ class Runtime;
 // and printing to `out`, which is flushed after every command so that a program can drive the game
 // through a pipe. Positions are design pixels of the 480 x 800 frame, mapped through the main camera.
 //
-//   wait S          S seconds of frames (rounded to whole frames)
+//   wait S          S seconds of frames (rounded to whole frames), at most a day
 //   tap X Y         press for one frame, release for one frame
 //   press X Y / drag X Y / release X Y      one frame each
 //   click NAME      tap the centre of the touch area of the first active object NAME that has a live one
-//   key NAME        the key for one frame
+//   key NAME        the key for one frame, by the name the window gives it ("escape", "f11", "a")
 //   background / foreground / quit          the application's pause and quit steps (no frame)
 //   board / state / prefs                   what the probes say
-//   screenshot FILE the current frame as PNG
+//   screenshot FILE the current frame as PNG; FILE ends in ".png"
 //   # ...           a comment, also after a command
 //
 // A line that is not a command, or a malformed argument, prints "error: ..." and makes the exit code 2;
-// "error: no ..." lines say what is not on screen and are information only.
+// the script runs on. "error: no ..." lines say what is not on screen and are information only. What an
+// error repeats of the line is quoted, shortened and has its control bytes escaped, so that a script
+// cannot send a terminal its own commands.
 class ScriptConsole {
 public:
     struct Hooks {
         std::function<std::optional<std::string>()> board; // nothing: no game page
         std::function<std::string()> state;
         std::function<std::string()> prefs;
-        std::function<bool(const std::string& path)> screenshot;
+        // False, with the reason in `error`, when the picture could not be written.
+        std::function<bool(const std::string& path, std::string& error)> screenshot;
         std::function<void()> beforeStep; // the demo player, once a frame
     };
 
+    // One command, as parse() reads it from a line.
+    struct Command {
+        enum class Kind {
+            Wait,
+            Tap,
+            Press,
+            Drag,
+            Release,
+            Click,
+            Key,
+            Background,
+            Foreground,
+            Quit,
+            Board,
+            State,
+            Prefs,
+            Screenshot
+        };
+        Kind kind = Kind::State;
+        float seconds = 0; // wait
+        float x = 0;       // tap, press, drag, release: design pixels
+        float y = 0;
+        std::string name; // click: the object; key: the key; screenshot: the file
+    };
+
+    static constexpr float FRAME = 1.0f / 60.0f;
+    static constexpr float LONGEST_WAIT = 24 * 60 * 60; // a day: beyond it a script would seem to hang
+    static constexpr std::size_t LONGEST_LINE = 64 * 1024;
+
     ScriptConsole(Runtime& runtime, std::ostream& out, Hooks hooks);
 
-    // Runs one line; false once `quit` has run.
+    // Reads one line: nothing for a blank line or a comment, and nothing with `error` set for a line that
+    // is not a command.
+    static std::optional<Command> parse(std::string_view line, std::string& error);
+
+    // The next line of `in` without its end, at most LONGEST_LINE bytes of it (`whole` tells); false at the
+    // end of the input. A failed read throws std::ios_base::failure, as the stream's buffer does.
+    static bool readLine(std::istream& in, std::string& line, bool& whole);
+
+    // Runs one line; false once `quit` has run or the output can no longer be written.
     bool execute(std::string_view line);
     // Runs lines until `quit` or the end of the input (which also sends the quit step); the exit code.
+    // A byte-order mark before the first line is skipped.
     int run(std::istream& in);
     int exitCode() const { return failed_ ? 2 : 0; }
 
-    static constexpr float FRAME = 1.0f / 60.0f;
-
 private:
+    void perform(const Command& command);
     void frame();
     void frames(float seconds);
+    void tapAt(float sx, float sy);
     void designToScreen(float x, float y, float& sx, float& sy) const;
     void fail(const std::string& message);
+    // Sends what the command printed; false once the run has ended.
+    bool flush();
+    void stop();
 
     Runtime& runtime_;
     std::ostream& out_;

@@ -42,8 +42,8 @@ TEST(CommandLine, DefaultsSuitAWindowedGame) {
 
 TEST(CommandLine, ReadsEveryFlagInBothForms) {
     const auto cl = parse({"--headless", "--seed", "42", "--screen=1080x1920", "--data-dir", "/tmp/d",
-                           "--platform=iphone", "--server", "http://example.test", "--demo", "--debug",
-                           "--fullscreen", "--seconds=2.5"});
+                           "--platform=iphone", "--server", "http://example.test", "--server-port=8000",
+                           "--demo", "--debug", "--fullscreen", "--seconds=2.5"});
     ASSERT_TRUE(cl);
     EXPECT_TRUE(cl->headless);
     EXPECT_TRUE(cl->demo);
@@ -56,6 +56,7 @@ TEST(CommandLine, ReadsEveryFlagInBothForms) {
     EXPECT_EQ(cl->dataDir, "/tmp/d");
     EXPECT_EQ(cl->platform, "iphone");
     EXPECT_EQ(cl->server, "http://example.test");
+    EXPECT_EQ(cl->serverPort, 8000);
     EXPECT_FLOAT_EQ(cl->seconds, 2.5f);
 }
 
@@ -90,9 +91,13 @@ TEST(CommandLine, BadFlagsAreRefusedWithAReason) {
         {{"--screen", "0x800"}, "WIDTHxHEIGHT"},
         {{"--screen", "480x800x2"}, "WIDTHxHEIGHT"},
         {{"--screen=99999x800"}, "WIDTHxHEIGHT"},
+        {{"--screen=4097x800"}, "at most 4096 a side"},
         {{"--platform", "windows"}, "android or iphone"},
         {{"--seconds", "-1"}, "number of seconds"},
         {{"--seconds", "nan"}, "number of seconds"},
+        {{"--seconds", "86401"}, "up to 86400"},
+        {{"--server-port", "0"}, "from 1 to 65535"},
+        {{"--server-port", "65536"}, "from 1 to 65535"},
         {{"--script", ""}, "--script needs a file"},
         {{"--script", "-", "--seconds", "3"}, "without a script"},
         {{"--demo=yes"}, "takes no value"},
@@ -107,11 +112,11 @@ TEST(CommandLine, BadFlagsAreRefusedWithAReason) {
 
 TEST(CommandLine, UsageNamesEveryFlagAndCommand) {
     const std::string usage = CommandLine::usage("glintfall");
-    for (const char* word :
-         {"--help",     "--version", "--debug",  "--data-dir", "--headless", "--seed",       "--screen",
-          "--platform", "--server",  "--script", "--demo",     "--seconds",  "--fullscreen", "wait",
-          "tap",        "press",     "drag",     "release",    "click",      "key",          "background",
-          "foreground", "quit",      "board",    "state",      "prefs",      "screenshot"})
+    for (const char* word : {"--help",    "--version",    "--debug",  "--data-dir",    "--headless", "--seed",
+                             "--screen",  "--platform",   "--server", "--server-port", "--script",   "--demo",
+                             "--seconds", "--fullscreen", "wait",     "tap",           "press",      "drag",
+                             "release",   "click",        "key",      "background",    "foreground", "quit",
+                             "board",     "state",        "prefs",    "screenshot"})
         EXPECT_NE(usage.find(word), std::string::npos) << word;
 }
 

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <sstream>
+#include <system_error>
 
 using namespace glint;
 
@@ -122,7 +124,7 @@ TEST_F(Console, ClickFindsTheFirstLiveTouchAreaOfThatName) {
     const std::string text = run("click PlayButton\nclick MenuBtn\n");
     EXPECT_EQ(live.events.size(), 2u);
     EXPECT_TRUE(off.events.empty());
-    EXPECT_EQ(text, "error: no MenuBtn\n");
+    EXPECT_EQ(text, "error: no 'MenuBtn'\n");
     EXPECT_EQ(code, 0) << "a missing object is information, not an error";
 }
 
@@ -154,14 +156,15 @@ TEST_F(Console, ProbesPrintWhatTheGameSays) {
 
 TEST_F(Console, ScreenshotHandsTheWholeRestOfTheLineOn) {
     std::string asked;
-    hooks.screenshot = [&](const std::string& path) {
+    hooks.screenshot = [&](const std::string& path, std::string& error) {
         asked = path;
+        error = "Permission denied";
         return path != "bad.png";
     };
     EXPECT_EQ(run("screenshot /tmp/my shot.png   # the frame\n"), "");
     EXPECT_EQ(asked, "/tmp/my shot.png");
     EXPECT_EQ(code, 0);
-    EXPECT_EQ(run("screenshot bad.png\n"), "error: screenshot: cannot write bad.png\n");
+    EXPECT_EQ(run("screenshot bad.png\n"), "error: screenshot: cannot write 'bad.png': Permission denied\n");
     EXPECT_EQ(code, 2);
 }
 
@@ -173,10 +176,19 @@ TEST_F(Console, CommentsAndBlankLinesAreSkipped) {
 }
 
 TEST_F(Console, BadLinesSayErrorAndExitWithTwo) {
-    const char* lines[] = {"jump",     "wait",         "wait x",   "wait -1",    "wait nan", "wait inf",
-                           "wait 1 2", "tap 1",        "tap a b",  "tap 1 2 3",  "press",    "drag 1 y",
-                           "release",  "key",          "key a b",  "screenshot", "click",    "state now",
-                           "board 1",  "background 1", "quit now", "WAIT 1"};
+    const char* lines[] = {"jump",       "wait",
+                           "wait x",     "wait -1",
+                           "wait nan",   "wait inf",
+                           "wait 1 2",   "tap 1",
+                           "tap a b",    "tap 1 2 3",
+                           "press",      "drag 1 y",
+                           "release",    "key",
+                           "key a b",    "screenshot",
+                           "click",      "state now",
+                           "board 1",    "background 1",
+                           "quit now",   "WAIT 1",
+                           "wait 86401", "key frob",
+                           "key \x01",   "screenshot shot.txt"};
     for (const char* line : lines) {
         out.str("");
         const std::string text = run(std::string(line) + "\nstate\n");
@@ -196,6 +208,45 @@ TEST_F(Console, OutputIsFlushedAfterEveryCommand) {
     console.execute("nonsense");
     EXPECT_EQ(buf.syncs, 3);
     EXPECT_EQ(buf.str(), "-\nerror: unknown command 'nonsense'\n");
+}
+
+// An output whose writes all fail, as a full disk's.
+class FailingBuf : public std::stringbuf {
+protected:
+    int sync() override { return -1; }
+};
+
+TEST_F(Console, AnOutputThatFailsEndsTheRunWithTheQuitStep) {
+    FailingBuf buf;
+    std::ostream stream(&buf);
+    ScriptConsole console(rt, stream, hooks);
+    std::istringstream in("state\nwait 1\nstate\n");
+    console.run(in);
+    EXPECT_EQ(rt.frame(), 0u) << "nothing runs once nobody hears it";
+    EXPECT_EQ(watcher->events, (std::vector<std::string>{"quit"}));
+}
+
+TEST_F(Console, AFailedReadSaysWhyAndEndsTheScript) {
+    // Reads "state" and then fails as reading a folder does.
+    class Folder : public std::streambuf {
+    protected:
+        int_type underflow() override {
+            if (given_)
+                throw std::ios_base::failure("read", std::error_code(EISDIR, std::generic_category()));
+            given_ = true;
+            setg(line_, line_, line_ + 6);
+            return 's';
+        }
+
+    private:
+        char line_[7] = "state\n";
+        bool given_ = false;
+    } folder;
+    std::istream in(&folder);
+    ScriptConsole console(rt, out, hooks);
+    EXPECT_EQ(console.run(in), 2);
+    EXPECT_EQ(out.str(), "-\nerror: cannot read the script: Is a directory\n");
+    EXPECT_EQ(watcher->events, (std::vector<std::string>{"quit"}));
 }
 
 } // namespace

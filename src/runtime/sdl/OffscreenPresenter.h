@@ -20,6 +20,10 @@ class SceneDrawer;
 // picture, rather than installing it as the run time's presenter.
 class OffscreenPresenter : public Presenter {
 public:
+    // A larger screen is not drawn: 4096 x 4096 is 64 MB of pixels, and any phone's or 4K monitor's
+    // screen fits.
+    static constexpr int LARGEST_SIDE = 4096;
+
     OffscreenPresenter(std::string assetsDir, Log& log);
     OffscreenPresenter(const OffscreenPresenter&) = delete;
     OffscreenPresenter& operator=(const OffscreenPresenter&) = delete;
@@ -31,8 +35,10 @@ public:
     int height() const;
     // 0xAARRGGBB of the last frame; 0 outside it.
     std::uint32_t pixel(int x, int y) const;
-    // The last frame as a PNG file; false (and a log line) when it cannot be written.
-    bool savePng(const std::string& path) const;
+    // The last frame as a PNG file, written beside `path` and renamed into place: nobody finds half a
+    // picture there, and a symbolic link at `path` is replaced rather than followed. False, with the
+    // reason in `error`, when it cannot be written.
+    bool savePng(const std::string& path, std::string& error) const;
     // Null before the first frame.
     const PictureCache* pictures() const;
 
@@ -44,6 +50,7 @@ private:
     SDL_Surface* surface_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<SceneDrawer> drawer_;
+    bool tooLarge_ = false; // the last frame was not drawn: the screen is larger than LARGEST_SIDE
 };
 
 } // namespace glint

@@ -197,7 +197,8 @@ TEST_F(Offscreen, ScreenshotIsAReadablePng) {
     picture("blue.svg", -2, 2);
     draw();
     const std::string path = files.path("shot.png");
-    ASSERT_TRUE(presenter.savePng(path));
+    std::string error;
+    ASSERT_TRUE(presenter.savePng(path, error)) << error;
     SDL_Surface* loaded = IMG_Load(path.c_str());
     ASSERT_NE(loaded, nullptr) << IMG_GetError();
     SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
@@ -208,7 +209,8 @@ TEST_F(Offscreen, ScreenshotIsAReadablePng) {
     const auto* row = static_cast<const std::uint8_t*>(argb->pixels) + 100 * argb->pitch;
     EXPECT_PRED_FORMAT2(near, rgbOf(reinterpret_cast<const std::uint32_t*>(row)[50]), BLUE);
     SDL_FreeSurface(argb);
-    EXPECT_FALSE(presenter.savePng(files.path("no/such/folder/shot.png")));
+    EXPECT_FALSE(presenter.savePng(files.path("no/such/folder/shot.png"), error));
+    EXPECT_EQ(error, "No such file or directory");
 }
 
 TEST_F(Offscreen, AMissingPictureIsSaidOnceAndSkipped) {
@@ -230,6 +232,24 @@ TEST_F(Offscreen, ScreenSizeChangesResizeTheFrame) {
     draw();
     EXPECT_EQ(presenter.width(), 120);
     EXPECT_EQ(presenter.height(), 200);
+}
+
+TEST_F(Offscreen, AScreenBeyondTheLargestSideIsNotDrawn) {
+    picture("red.svg", 0, 0);
+    std::string error;
+    for (const auto& [w, h] : {std::pair{OffscreenPresenter::LARGEST_SIDE + 1, 8},
+                               std::pair{8, OffscreenPresenter::LARGEST_SIDE + 1}}) {
+        draw();
+        rt.setScreenSize(w, h);
+        draw();
+        EXPECT_EQ(presenter.width(), 0) << w << "x" << h;
+        EXPECT_FALSE(presenter.savePng(files.path("big.png"), error));
+        EXPECT_NE(error.find("larger than 4096 pixels a side"), std::string::npos) << error;
+        rt.setScreenSize(300, 400);
+    }
+    draw();
+    EXPECT_EQ(presenter.width(), 300) << "a screen that fits is drawn again";
+    EXPECT_TRUE(presenter.savePng(files.path("small.png"), error)) << error;
 }
 
 TEST_F(Offscreen, ChangesAreWhereSomethingAppearedMovedChangedOrWent) {
