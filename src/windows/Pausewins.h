@@ -1,0 +1,40 @@
+#pragma once
+
+#include "runtime/ObjectRef.h"
+#include "runtime/Ref.h"
+#include "windows/WindowsBase.h"
+
+namespace glint {
+
+class GameButton;
+struct Template;
+
+// The window that stands over a paused game: resume or go back to the menu. Its buttons work from the end
+// of its entrance, when it also stores the running score as best when it beats it.
+class Pausewins : public WindowsBase {
+public:
+    static const MethodTable& methods();
+
+    // Set in the window's template.
+    const Template* UFont_link = nullptr;
+    Ref<GameButton> ReumseBtn;
+    Ref<GameButton> MenuBtn;
+    ObjectRef Moretxt;
+
+    void init();
+    void PlayHandle();
+    void MenuHandle();
+    void MoreHandle();
+    void Dispose();
+    // The buttons have been wired and the window stands still (not leaving).
+    bool ready() const;
+
+protected:
+    void WindowsIn();
+    void WindowsOut(const Value& Type);
+
+private:
+    bool ready_ = false;
+};
+
+} // namespace glint

@@ -1,0 +1,11 @@
+#include "windows/newRecord.h"
+
+#include "windows/WindowsBase.h"
+
+namespace glint {
+
+void newRecord::init() {
+    WindowsBase::addLabel(UFont_link, recordTxt, "New Record", 11);
+}
+
+} // namespace glint
