@@ -98,7 +98,7 @@ void DesktopActivity::showToast(const std::string& text) {
             &rt.addTexture({source, LETTER_WIDTH * static_cast<int>(text.size()), LETTER_HEIGHT, source});
     auto& picture = toast.add<PictureRenderer>(texture, static_cast<float>(texture->width) / 100,
                                                static_cast<float>(texture->height) / 100);
-    picture.sortingLayer = "Windows";
+    picture.sortingLayer = "Toast";
     picture.order = 1000;
     toast_ = ObjectRef(&toast);
     toastText_ = text;

@@ -13,6 +13,9 @@ bool TouchArea::contains(float worldX, float worldY) const {
     const float halfH = std::abs(height * scale.y) * 0.5f;
     const float cx = centre.x + offset.x * scale.x;
     const float cy = centre.y + offset.y * scale.y;
+    // An area of no size (a window scaled to nothing as it opens) holds no point, not even its centre.
+    if (halfW <= 0 || halfH <= 0)
+        return false;
     return std::abs(worldX - cx) <= halfW && std::abs(worldY - cy) <= halfH;
 }
 

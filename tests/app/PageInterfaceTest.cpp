@@ -1,6 +1,7 @@
 #include "app/MenuPage.h"
 #include "app/PageFixture.h"
 #include "windows/Popup.h"
+#include "windows/WindowsBase.h"
 
 using namespace glint;
 
@@ -125,7 +126,10 @@ TEST_F(Popups, TheAnswersDoWhatTheySay) {
 
 TEST_F(Popups, APopupButtonHandsItsNameToThePage) {
     menu->showTuijianApp(true);
+    run(WindowsBase::TWEEN_TIME + 2 * DT); // its entrance
     click("view");
+    EXPECT_TRUE(open()) << "until the popup's exit has played";
+    run(WindowsBase::TWEEN_TIME + 2 * DT);
     EXPECT_FALSE(open());
     EXPECT_EQ(GameData::ReadIntPrefs("io.example.app_tui", 0), 1);
 }

@@ -82,6 +82,18 @@ TEST_F(TouchScene, SwitchedOffOrInactiveAreasAreSkipped) {
     EXPECT_EQ(under.events.size(), 2u);
 }
 
+// A window that grows from nothing must not take a tap on its first frames, centre included.
+TEST_F(TouchScene, AnAreaScaledToNothingTakesNoTouch) {
+    TouchLog& under = button("under", 0, 0, "Block");
+    TouchLog& over = button("over", 0, 0, "UI");
+    over.object().setLocalScale({0, 0, 1});
+    rt.pointerDown(240, 400);
+    rt.pointerUp(240, 400);
+    rt.step();
+    EXPECT_TRUE(over.events.empty());
+    EXPECT_EQ(under.events.size(), 2u);
+}
+
 TEST_F(TouchScene, WithinALayerHigherOrderThenNearerDepthIsInFront) {
     TouchLog& low = button("low", 0, 0, "Block", 1);
     TouchLog& high = button("high", 0, 0, "Block", 2);
