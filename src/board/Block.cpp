@@ -109,9 +109,7 @@ void Block::Dispose() {
     if (MainPage* page = Game.get()) {
         const Vec3 at = object().position();
         if (over) {
-            --page->dropNums;
-            if (page->dropNums <= 0)
-                page->showGameOverWins();
+            page->DropOneComplete();
         } else if (!isBouns && state == GameConfig::N) {
             page->ShowExplision(_colour, at.x, at.y);
         } else if (isBouns) {

@@ -1,12 +1,21 @@
 #include "board/MainPage.h"
 
+#include "app/GameControl.h"
 #include "data/GameConfig.h"
+#include "data/GameData.h"
+#include "display/GameButton.h"
+#include "display/GameScoreScript.h"
 #include "display/MusicManage.h"
+#include "display/ScreenAdaptation.h"
 #include "display/SoundManage.h"
+#include "display/UFont.h"
 #include "effects/Effect_RowBomb.h"
 #include "effects/PopScore_style.h"
 #include "runtime/PictureRenderer.h"
 #include "runtime/Runtime.h"
+#include "windows/OverWins.h"
+#include "windows/Pausewins.h"
+#include "windows/newRecord.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,6 +29,10 @@ constexpr int DY = GameConfig::DIMENSION_Y;
 constexpr float EXPLODE_DELAY = 0.1f;
 constexpr float ROW_CLOCK_INTERVAL = 0.1f;
 constexpr float MOTION_INTERVAL = 0.02f;
+// The new-record badge grows in, stays a moment, and shrinks away.
+constexpr float RECORD_TWEEN_TIME = 0.6f;
+constexpr float RECORD_STAY = 0.2f;
+constexpr float RECORD_START_SCALE = 0.1f;
 
 float cellX(int column) {
     return static_cast<float>(GameConfig::BHOLD_OFF_X + GameConfig::BLOCK_SIZE * column);
@@ -30,20 +43,64 @@ float cellY(int row) {
 } // namespace
 
 const MethodTable& MainPage::methods() {
-    static const MethodTable table(nullptr,
-                                   {
-                                       MethodTable::bind<&MainPage::onNextTime>("onNextTime"),
-                                       MethodTable::bind<&MainPage::onAddTime>("onAddTime"),
-                                       MethodTable::bind<&MainPage::onAddTimeCompleted>("onAddTimeCompleted"),
-                                       MethodTable::bind<&MainPage::onExplodeTime>("onExplodeTime"),
-                                       MethodTable::bind<&MainPage::onFallTime>("onFallTime"),
-                                       MethodTable::bind<&MainPage::onMergeTime>("onMergeTime"),
-                                       MethodTable::bind<&MainPage::DropOneComplete>("DropOneComplete"),
-                                   });
+    static const MethodTable table(
+        &PageInterface::methods(),
+        {
+            MethodTable::bind<&MainPage::onNextTime>("onNextTime"),
+            MethodTable::bind<&MainPage::onAddTime>("onAddTime"),
+            MethodTable::bind<&MainPage::onAddTimeCompleted>("onAddTimeCompleted"),
+            MethodTable::bind<&MainPage::onExplodeTime>("onExplodeTime"),
+            MethodTable::bind<&MainPage::onFallTime>("onFallTime"),
+            MethodTable::bind<&MainPage::onMergeTime>("onMergeTime"),
+            MethodTable::bind<&MainPage::DropOneComplete>("DropOneComplete"),
+            MethodTable::bind<&MainPage::ShowNewScordWindows>("ShowNewScordWindows"),
+            MethodTable::bind<&MainPage::CloseNewScordWindows>("CloseNewScordWindows"),
+        });
     return table;
 }
 
 MainPage::MainPage() = default;
+
+// ---- the page ------------------------------------------------------------------------------------------
+
+void MainPage::OnInit(GameControl* game, int index, const ParamsPtr& /*Para*/) {
+    if (init)
+        return;
+    init = true;
+    PageName = "MainPage";
+    PageInterface::OnInit(game, index);
+    if (game) {
+        Sound = game->Sound;
+        Music = game->Music;
+    }
+    initGame();
+}
+
+void MainPage::Dispose() {
+    if (MusicManage* music = Music.get())
+        music->Pause();
+    PageInterface::Dispose();
+}
+
+void MainPage::start() {
+    const std::pair<ObjectRef, const char*> captions[] = {
+        {LevelTxt, "LV"}, {ScoreTxt, "SCORE"}, {HighTxt, "BEST"}};
+    for (const auto& [anchor, text] : captions) {
+        SceneObject* parent = anchor.get();
+        if (!UFont_link || !parent)
+            continue;
+        if (UFont* caption = runtime().instantiate(*UFont_link, parent).get<UFont>())
+            caption->init(0, text, "GroundLayer", 1);
+    }
+    Adaptation();
+}
+
+void MainPage::Adaptation() {
+    if (SceneObject* frame = KuangBG.get())
+        MoveLocalBy(*frame, ScreenAdaptation::main_off_y * 0.5f);
+    if (SceneObject* track = TimeBg.get())
+        MoveLocalBy(*track, ScreenAdaptation::main_off_y * 0.25f);
+}
 
 // ---- helpers -------------------------------------------------------------------------------------------
 
@@ -119,6 +176,9 @@ void MainPage::initGame() {
     }
     if (MusicManage* music = Music.get())
         music->Resume();
+    for (GameScoreScript* counter : {LevelNum.get(), ScoreNum.get(), HighNum.get()})
+        if (counter)
+            counter->init();
 
     SceneObject& holder = Empty_link ? runtime().instantiate(*Empty_link, &object())
                                      : runtime().create("blocksHolder", &object());
@@ -132,8 +192,7 @@ void MainPage::initGame() {
     score(0);
     level(1);
     noOfRowsAdded = 0;
-    // The stored best score arrives with the saved data; until then a game starts from none.
-    highscore(0);
+    highscore(GameData::getHighScore(GameData::scoreMode_Index));
 
     nextTimer = makeTimer();
     addTimer = makeTimer();
@@ -144,6 +203,12 @@ void MainPage::initGame() {
     createBlocks();
     createNextBlocks();
     generateNextBlocks();
+
+    GameData::HideAd();
+    listen(PauseButton, this, &MainPage::PauseHandle);
+    // The player went away while the page slid in.
+    if (away)
+        PauseHandle();
 }
 
 void MainPage::level(int value) {
@@ -152,11 +217,14 @@ void MainPage::level(int value) {
     timePerRow =
         std::max(GameConfig::LEVEL_MINTIMEPERROW,
                  GameConfig::LEVEL_INITIALTIMEPERROW - (value - 1) * GameConfig::LEVEL_TIMEPERROWDECREASE);
+    if (GameScoreScript* counter = LevelNum.get())
+        counter->setNumber(value);
 }
 
 void MainPage::score(int value) {
     BeforeScore = _score;
     _score = value;
+    countUp(ScoreNum.get(), BeforeScore, value);
     if (_highscore >= value)
         return;
     if (_highscore == 0)
@@ -169,11 +237,46 @@ void MainPage::score(int value) {
 void MainPage::highscore(int value) {
     BeforeHighScore = _highscore;
     _highscore = value;
+    countUp(HighNum.get(), BeforeHighScore, value);
+}
+
+void MainPage::countUp(GameScoreScript* counter, int from, int to) {
+    if (counter)
+        counter->TweenToNumber(to - from, Params::make({{"addNum", addNumFor(to - from)}}));
 }
 
 void MainPage::showNewRecord() {
     playSound(GameConfig::HighScoreClip, 1);
     newRecord = true;
+    if (!record_link)
+        return;
+    SceneObject& badge = runtime().instantiate(*record_link, &object());
+    if (auto* record = badge.get<glint::newRecord>())
+        record->init();
+    Tween::scaleFrom(badge, Vec3{1, 1, 1} * RECORD_START_SCALE,
+                     {.time = RECORD_TWEEN_TIME,
+                      .ease = "easeOutBack",
+                      .completeTarget = ObjectRef(&object()),
+                      .onComplete = "ShowNewScordWindows",
+                      .completeParams = ObjectRef(&badge)});
+}
+
+void MainPage::ShowNewScordWindows(const Value& para) {
+    SceneObject* badge = para.asObject();
+    if (!badge)
+        return;
+    Tween::scaleTo(*badge, {0, 0, 0},
+                   {.time = RECORD_TWEEN_TIME,
+                    .delay = RECORD_STAY,
+                    .ease = "easeInBack",
+                    .completeTarget = ObjectRef(&object()),
+                    .onComplete = "CloseNewScordWindows",
+                    .completeParams = ObjectRef(badge)});
+}
+
+void MainPage::CloseNewScordWindows(const Value& para) {
+    if (SceneObject* badge = para.asObject())
+        badge->destroy();
 }
 
 // ---- tap resolution ------------------------------------------------------------------------------------
@@ -235,32 +338,44 @@ void MainPage::blockClicked(Block& block) {
         timer->StartIntervalOneTime("onExplodeTime", nullptr, ObjectRef(&object()), EXPLODE_DELAY, 0);
 }
 
-std::vector<Block*> MainPage::getGroup(Block& block) {
-    // Breadth first, the result being its own queue, visiting neighbours up, down, left, right as
-    // getAdjacentSameColouredBlocks does. The field's colour codes are read once and membership is kept on
-    // a grid of marks: searching the list for every neighbour would make a full board quadratic.
+namespace {
+
+// The field as one search reads it: its jewels, their colour codes (-1 for an empty cell or a bomb, which
+// joins no group) and the cells already taken.
+struct Field {
     std::array<std::array<Block*, DX>, DY> jewels{};
     std::array<std::array<int, DX>, DY> codes{};
+    std::array<std::array<bool, DX>, DY> taken{};
+};
+
+Field readField(const BlockGrid& blocks) {
+    Field field;
     for (int r = 0; r < DY; ++r)
         for (int c = 0; c < DX; ++c) {
-            Block* b = cell(r, c);
-            jewels[r][c] = b;
-            codes[r][c] = b && !b->isBouns ? b->colour() : -1;
+            Block* b = publicMethods::Get2AryBlock(blocks, r, c, false, nullptr);
+            field.jewels[r][c] = b;
+            field.codes[r][c] = b && !b->isBouns ? b->colour() : -1;
         }
-    std::array<std::array<bool, DX>, DY> seen{};
-    std::vector<Block*> group{&block};
-    group.reserve(DX * DY);
-    std::vector<std::pair<int, int>> cells{{block.indexY, block.indexX}};
-    cells.reserve(DX * DY);
-    if (block.indexY >= 0 && block.indexY < DY && block.indexX >= 0 && block.indexX < DX)
-        seen[block.indexY][block.indexX] = true;
-    const int colour = block.colour();
+    return field;
+}
+
+// Breadth first from `start` into `group` (empty), the result being its own queue, visiting neighbours up,
+// down, left, right as getAdjacentSameColouredBlocks does; the cells it reaches are taken. Membership is
+// kept on the grid of marks: searching the list for every neighbour would make a full board quadratic.
+// `cells` is room for the search's own queue of cells.
+void searchGroup(Field& field, Block& start, std::vector<Block*>& group,
+                 std::vector<std::pair<int, int>>& cells) {
+    group.push_back(&start);
+    cells.assign(1, {start.indexY, start.indexX});
+    if (start.indexY >= 0 && start.indexY < DY && start.indexX >= 0 && start.indexX < DX)
+        field.taken[start.indexY][start.indexX] = true;
+    const int colour = start.colour();
     auto visit = [&](int row, int column) {
-        if (row < 0 || row >= DY || column < 0 || column >= DX || seen[row][column] ||
-            codes[row][column] != colour)
+        if (row < 0 || row >= DY || column < 0 || column >= DX || field.taken[row][column] ||
+            field.codes[row][column] != colour)
             return;
-        seen[row][column] = true;
-        group.push_back(jewels[row][column]);
+        field.taken[row][column] = true;
+        group.push_back(field.jewels[row][column]);
         cells.emplace_back(row, column);
     };
     for (std::size_t i = 0; i < cells.size(); ++i) {
@@ -270,7 +385,30 @@ std::vector<Block*> MainPage::getGroup(Block& block) {
         visit(y, x - 1);
         visit(y, x + 1);
     }
+}
+
+} // namespace
+
+std::vector<Block*> MainPage::getGroup(Block& block) {
+    Field field = readField(blocks);
+    std::vector<Block*> group;
+    group.reserve(DX * DY);
+    std::vector<std::pair<int, int>> cells;
+    cells.reserve(DX * DY);
+    searchGroup(field, block, group, cells);
     return group;
+}
+
+std::vector<std::vector<Block*>> MainPage::getGroups() const {
+    Field field = readField(blocks);
+    std::vector<std::vector<Block*>> groups;
+    std::vector<std::pair<int, int>> cells;
+    cells.reserve(DX * DY);
+    for (int r = 0; r < DY; ++r)
+        for (int c = 0; c < DX; ++c)
+            if (field.codes[r][c] >= 0 && !field.taken[r][c])
+                searchGroup(field, *field.jewels[r][c], groups.emplace_back(), cells);
+    return groups;
 }
 
 std::vector<Block*> MainPage::getAdjacentSameColouredBlocks(Block& block) {
@@ -610,12 +748,130 @@ void MainPage::DropOneComplete() {
 }
 
 void MainPage::showGameOverWins() {
-    if (overWinsShown)
+    if (overWinsShown || OverWins_Obj)
         return;
     overWinsShown = true;
-    // The game-over window takes over from here once it exists.
-    runtime().log().info("MainPage: game over, score " + std::to_string(_score) + ", level " +
-                         std::to_string(_level));
+    if (OverWins_link) {
+        if (auto* window = runtime().instantiate(*OverWins_link, &object()).get<OverWins>()) {
+            OverWins_Obj = window;
+            window->Game = this;
+            window->init(_score);
+        }
+    }
+    GameData::ShowAd();
+    if (_level >= 3) {
+        offerPopup();
+        GameData::ShowInterstitial();
+    }
+}
+
+void MainPage::offerPopup() {
+    if (drawTenth() >= 5)
+        showTuijianApp(false);
+    else
+        ShowPopUpRate(false);
+}
+
+// ---- pause and leaving ---------------------------------------------------------------------------------
+
+void MainPage::PauseHandle() {
+    // Not before the game has started nor after the page has been left.
+    if (pauseBool || overWinsShown || !nextTimer)
+        return;
+    playSound(GameConfig::BubbleClip, 0.3f);
+    PauseTimes = nowMs();
+    pauseBool = true;
+    nextTimer->PauseTimer();
+    Hide();
+    ShowPausedWins();
+    if (_level >= 2)
+        offerPopup();
+    if (drawTenth() >= 5)
+        GameData::ShowInterstitial();
+}
+
+void MainPage::ShowPausedWins() {
+    if (Pausewins_link) {
+        if (auto* window = runtime().instantiate(*Pausewins_link, &object()).get<Pausewins>()) {
+            PauseWins_Obj = window;
+            window->Game = this;
+            window->init();
+        }
+    }
+    GameData::ShowAd();
+}
+
+void MainPage::ResumeHandle() {
+    lastRowTime += nowMs() - PauseTimes;
+    GameData::HideAd();
+    if (IntervalTimer* timer = nextTimer.get())
+        timer->ResumeTimer();
+    if (Pausewins* window = PauseWins_Obj.get())
+        window->Dispose();
+    PauseWins_Obj.reset();
+    Show();
+    pauseBool = false;
+}
+
+void MainPage::MenuHandle() {
+    if (OverWins* window = OverWins_Obj.get())
+        window->Dispose();
+    OverWins_Obj.reset();
+    if (Pausewins* window = PauseWins_Obj.get())
+        window->Dispose();
+    PauseWins_Obj.reset();
+    clearData();
+    if (GameControl* control = Control.get())
+        control->BackChangePage("menu", nullptr);
+}
+
+void MainPage::Hide() {
+    showJewels(false);
+}
+
+void MainPage::Show() {
+    showJewels(true);
+}
+
+void MainPage::showJewels(bool shown) {
+    forEachJewel(DY + 1, [shown](Block& b, int) { b.visible(shown); });
+    // Jewels on their way down or sideways are out of the grid until they land; hidden too, they cannot
+    // be seen, nor pressed once they have landed, while the game is paused.
+    for (const auto* moving : {&fallingBlocks, &mergingBlocks})
+        for (const Ref<Block>& ref : *moving)
+            if (Block* b = ref.get())
+                b->visible(shown);
+}
+
+void MainPage::clearData() {
+    blocks.clear();
+    nextBlocks.clear();
+    fallingBlocks.clear();
+    mergingBlocks.clear();
+    for (Ref<IntervalTimer>* timer : {&nextTimer, &addTimer, &explodeTimer, &fallTimer, &mergeTimer}) {
+        if (IntervalTimer* t = timer->get())
+            t->Dispose();
+        timer->reset();
+    }
+}
+
+void MainPage::SaveHighScore() {
+    if (_score > GameData::getHighScore(GameData::scoreMode_Index))
+        GameData::saveHighSore(GameData::scoreMode_Index, _score, true);
+}
+
+void MainPage::onApplicationPause(bool paused) {
+    away = paused;
+    if (paused)
+        PauseHandle();
+}
+
+void MainPage::onApplicationQuit() {
+    SaveHighScore();
+    const auto& pending = GameData::CanSubmitToServer;
+    const auto at = static_cast<std::size_t>(GameData::levelMode_Index);
+    if (GameConfig::GemChange || (at < pending.size() && pending[at]))
+        GameData::SaveDataToServer();
 }
 
 } // namespace glint

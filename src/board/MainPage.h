@@ -1,9 +1,9 @@
 #pragma once
 
+#include "app/PageInterface.h"
 #include "board/Block.h"
 #include "board/publicMethods.h"
 #include "display/IntervalTimer.h"
-#include "display/Sprite.h"
 #include "runtime/ObjectRef.h"
 #include "runtime/Ref.h"
 #include "runtime/Vec3.h"
@@ -14,7 +14,11 @@
 namespace glint {
 
 class DisplayObject;
+class GameButton;
+class GameScoreScript;
 class MusicManage;
+class OverWins;
+class Pausewins;
 class SoundManage;
 struct Template;
 
@@ -24,11 +28,20 @@ struct Template;
 // A tap is strictly serial: explosion delay, fall, merge, then the board is open again; until then no
 // jewel takes a press and no row rises. Motions are computed from the time since they started, so a late
 // timer step changes neither their speed nor where they land.
-class MainPage : public Sprite {
+class MainPage : public PageInterface {
 public:
     static const MethodTable& methods();
 
     MainPage();
+
+    // Once per page: takes the controller's sound players and starts the game.
+    void OnInit(GameControl* game, int PAGE_INDEX, const ParamsPtr& Para);
+    // Pauses the music and destroys the page with its board.
+    void Dispose();
+    // The start hook: the captions, then Adaptation.
+    void start() override;
+    // Raises the board frame and the time bar's background by shares of the screen's extra height.
+    void Adaptation();
 
     // Starts the game: board holder, score and level, the five timers, the first rows and the preview.
     void initGame();
@@ -39,10 +52,31 @@ public:
     void score(int value);
     int highscore() const { return _highscore; }
     void highscore(int value);
+    // The counting step for an increase of the score or the best score: 4 below 120, a thirtieth from there.
+    static int addNumFor(int increase) { return increase < 120 ? 4 : increase / 30; }
+
+    // The new-record badge's exit, and its end; `para` is the badge.
+    void ShowNewScordWindows(const Value& para);
+    void CloseNewScordWindows(const Value& para);
+    // The pause button: stops the row clock, hides the jewels and opens the pause window. Nothing while
+    // paused or once the game-over window is open.
+    void PauseHandle();
+    // From the pause window: the paused time does not count toward the row interval.
+    void ResumeHandle();
+    // Leaves the game for the menu.
+    void MenuHandle();
+    // Stores the score as best score when it beats the stored one.
+    void SaveHighScore();
+    // Going to the background pauses the game as the pause button does, so the pause is seen on return.
+    void onApplicationPause(bool paused) override;
+    void onApplicationQuit() override;
 
     // Tap resolution.
     void blockClicked(Block& block);
     std::vector<Block*> getGroup(Block& block);
+    // Every group on the field, each as getGroup gives it from its first jewel in reading order, in the
+    // order of those jewels. Bombs are in none.
+    std::vector<std::vector<Block*>> getGroups() const;
     std::vector<Block*> getAdjacentSameColouredBlocks(Block& block);
     bool getBlockIsInGroup(const Block& block, const std::vector<Block*>& group) const;
     std::vector<Block*> getExplodeGroup(Block& block);
@@ -65,8 +99,10 @@ public:
     void onAddTime(const ParamsPtr& Para);
     void onAddTimeCompleted();
     void gameOver();
+    // Counts down one jewel that has left the screen after game over (each one calls it as it goes); the
+    // last one opens the game-over step.
     void DropOneComplete();
-    // Called by the last jewel to leave the screen after game over; opens the game-over step once.
+    // Opens the game-over step, once.
     void showGameOverWins();
 
     // A new jewel under the board holder, owned by this page, at (column, row) or in the preview strip.
@@ -85,7 +121,21 @@ public:
     const Template* RowBomb_link = nullptr;
     const Template* PopScore_link = nullptr;
     ObjectRef KuangBG;
-    // The sound players; the game controller will own them.
+    const Template* UFont_link = nullptr;
+    ObjectRef LevelTxt;
+    ObjectRef ScoreTxt;
+    ObjectRef HighTxt;
+    Ref<GameScoreScript> LevelNum;
+    Ref<GameScoreScript> ScoreNum;
+    Ref<GameScoreScript> HighNum;
+    const Template* record_link = nullptr;
+    const Template* OverWins_link = nullptr;
+    const Template* Pausewins_link = nullptr;
+    Ref<GameButton> PauseButton;
+    // The open windows.
+    Ref<Pausewins> PauseWins_Obj;
+    Ref<OverWins> OverWins_Obj;
+    // The controller's sound players.
     Ref<SoundManage> Sound;
     Ref<MusicManage> Music;
 
@@ -118,6 +168,8 @@ public:
     // The game-over drop has begun; the game-over step has been opened.
     bool isOver = false;
     bool overWinsShown = false;
+    // The application is in the background: a game that starts then starts paused.
+    bool away = false;
 
 private:
     void createBlocks();
@@ -127,6 +179,17 @@ private:
     void checkMerge();
     void resumeControl();
     void showNewRecord();
+    void ShowPausedWins();
+    // Every jewel of the board, staging row and moving jewels included, invisible (taking no touches) or
+    // visible again.
+    void Hide();
+    void Show();
+    void showJewels(bool shown);
+    void clearData();
+    // The popup a pause or a game over may offer: the recommended app or the rating.
+    void offerPopup();
+    // Counts a display up by the increase from `from` to `to`.
+    static void countUp(GameScoreScript* counter, int from, int to);
 
     Ref<IntervalTimer> makeTimer();
     void playSound(int soundId, float volume);

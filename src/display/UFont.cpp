@@ -63,11 +63,18 @@ void UFont::SetFont(int Num, int Index) {
     o.setPosition({origin.x + x, origin.y, o.position().z});
     if (Scale != 1)
         o.setLocalScale({Scale, Scale, Scale});
-    if (!SortName.empty())
-        if (auto* renderer = o.get<PictureRenderer>()) {
-            renderer->sortingLayer = SortName;
-            renderer->order = SortId;
-        }
+    if (!SortName.empty()) {
+        // The picture may sit on the glyph's object or on a child of it that places the ink.
+        auto sort = [this](SceneObject& holder) {
+            if (auto* renderer = holder.get<PictureRenderer>()) {
+                renderer->sortingLayer = SortName;
+                renderer->order = SortId;
+            }
+        };
+        sort(o);
+        for (const auto& child : o.children())
+            sort(*child);
+    }
 }
 
 float UFont::getpositionX(int Num, int Index) {

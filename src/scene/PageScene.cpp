@@ -53,6 +53,8 @@ constexpr float OUTLINE_SHARE = 0.16f;
 // Digits of the counters, design px; DejaVu's digits are all 0.96 of the cap height wide.
 constexpr int DIGIT_HEIGHT = 40;
 constexpr float DIGIT_ADVANCE = 0.96f;
+// About the advance of a capital, as a share of the cap height.
+constexpr float TYPICAL_ADVANCE = 0.9f;
 
 // A glyph box wide enough for the glyph and its outline on both sides, and the advance that lets two
 // outlines touch, in design px.
@@ -71,8 +73,17 @@ void fontStyle(Runtime& rt, const char* style, std::array<const Template*, UFont
         const auto at = static_cast<std::size_t>(i);
         const std::string ch(1, UFont::Font_String[at]);
         const std::string source = std::string("glyph:") + style + ":" + ch;
-        const Texture& t = rt.addTexture({source, glyphBoxWidth(COMFORTAA_ADVANCE[at], cap), FONT_HEIGHT, source});
-        glyphs[at] = &SceneKit::pictureTemplate(rt, std::string("Font_") + style + "_" + ch, &t, "UI");
+        const Texture& t =
+            rt.addTexture({source, glyphBoxWidth(COMFORTAA_ADVANCE[at], cap), FONT_HEIGHT, source});
+        // The text lays each glyph one advance of the glyph before it after the last, which spaces their
+        // left edges evenly: the ink stands to the right of the glyph's object, a quarter of a typical
+        // advance back so that a line comes out centred on its anchor.
+        const float inkX = (static_cast<float>(t.width) * 0.5f - TYPICAL_ADVANCE * cap * 0.25f) * PX;
+        glyphs[at] = &rt.addTemplate({std::string("Font_") + style + "_" + ch, [&t, inkX](SceneObject& root) {
+                                          SceneObject& ink = root.runtime().create("Ink", &root);
+                                          ink.setLocalPosition({inkX, 0, 0});
+                                          SceneKit::addPicture(ink, &t, "UI");
+                                      }});
         sizes[at] = glyphAdvance(COMFORTAA_ADVANCE[at], cap) * PX;
     }
 }

@@ -1,6 +1,5 @@
 #include "windows/OverWins.h"
 
-#include "app/GameControl.h"
 #include "board/MainPage.h"
 #include "data/GameConfig.h"
 #include "data/GameData.h"
@@ -65,9 +64,8 @@ void OverWins::ShowBestScore() {
 }
 
 void OverWins::UpdateScore() {
-    GameControl* control = Game ? Game->Control.get() : nullptr;
-    if (SoundManage* sound = control ? control->Sound.get() : nullptr)
-        sound->PlaySound(GameConfig::AddScoreClip, 1, 0.2f);
+    if (SoundManage* player = sound())
+        player->PlaySound(GameConfig::AddScoreClip, 1, 0.2f);
 }
 
 void OverWins::showInfoComplete() {

@@ -56,10 +56,14 @@ void WindowsBase::addLabel(const Template* font, const ObjectRef& anchor, std::s
     }
 }
 
-void WindowsBase::playClick() const {
+SoundManage* WindowsBase::sound() const {
     GameControl* control = Game ? Game->Control.get() : nullptr;
-    if (SoundManage* sound = control ? control->Sound.get() : nullptr)
-        sound->PlaySound(GameConfig::BubbleClip, 0.3f, 0);
+    return control ? control->Sound.get() : nullptr;
+}
+
+void WindowsBase::playClick() const {
+    if (SoundManage* player = sound())
+        player->PlaySound(GameConfig::BubbleClip, 0.3f, 0);
 }
 
 FlowAds* WindowsBase::flowAds() const {

@@ -16,6 +16,7 @@ namespace glint {
 class FlowAds;
 class MainPage;
 class PageInterface;
+class SoundManage;
 struct Template;
 
 // Base of the windows that open over a page: the game-over and pause windows, the tip window and the
@@ -52,6 +53,8 @@ protected:
     void WindowsIn() {}
     void WindowsOut(const Value& /*Type*/) {}
 
+    // The opener's controller's sound player, if any.
+    SoundManage* sound() const;
     // The click every window button plays first, quieter than on the pages.
     void playClick() const;
     // The opener's controller's promotion badge, if any.

@@ -1,5 +1,6 @@
 #include "BoardFixture.h"
 
+#include <cmath>
 #include <set>
 
 using namespace glint;
@@ -49,16 +50,22 @@ TEST_F(Jewel, InitPlacesAJewelOnItsCellAndAPreviewJewelOnThePreviewRow) {
     EXPECT_EQ(field->G, 1.5f);
 }
 
-TEST_F(Jewel, BombsShowTheirPictureAndRowAndColumnBombsTwoMarkers) {
+TEST_F(Jewel, BombsShowTheirPictureAndRowAndColumnBombsTwoMarkersPointingAlongTheirLine) {
+    struct Marker {
+        float dx; // world units from the jewel
+        float dy;
+        float rotation; // degrees
+    };
     struct Case {
         int code;
         const char* picture;
-        std::vector<std::pair<float, float>> markerOffsets; // world units from the jewel
+        std::vector<Marker> markers;
     };
+    // Unrotated, the marker's picture points down the screen.
     const Case cases[] = {
         {GameConfig::Bomb_Color, "Bomb_Plain", {}},
-        {GameConfig::RowBomb_Color, "Bomb_Row", {{0.2f, 0}, {-0.2f, 0}}},
-        {GameConfig::ColBomb_Color, "Bomb_Col", {{0, -0.2f}, {0, 0.2f}}},
+        {GameConfig::RowBomb_Color, "Bomb_Row", {{0.2f, 0, 90}, {-0.2f, 0, -90}}},
+        {GameConfig::ColBomb_Color, "Bomb_Col", {{0, -0.2f, 0}, {0, 0.2f, 180}}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.picture);
@@ -71,36 +78,46 @@ TEST_F(Jewel, BombsShowTheirPictureAndRowAndColumnBombsTwoMarkers) {
         ASSERT_NE(b->block_img.get(), nullptr);
         EXPECT_EQ(b->block_img->name(), k.picture);
         const auto found = markers(*b);
-        ASSERT_EQ(found.size(), k.markerOffsets.size());
+        ASSERT_EQ(found.size(), k.markers.size());
         const Vec3 at = b->object().position();
-        for (std::size_t i = 0; i < found.size(); ++i) {
-            EXPECT_NEAR(found[i]->position().x - at.x, k.markerOffsets[i].first, 1e-5);
-            EXPECT_NEAR(found[i]->position().y - at.y, k.markerOffsets[i].second, 1e-5);
-        }
-        // Each pair points the same way round the bomb: opposite turns.
-        if (found.size() == 2) {
-            EXPECT_NEAR(std::abs(found[0]->rotation().z - found[1]->rotation().z), 180, 1e-3);
+        for (const Marker& m : k.markers) {
+            SCOPED_TRACE(std::to_string(m.dx) + "," + std::to_string(m.dy));
+            const auto here = std::find_if(found.begin(), found.end(), [&](const SceneObject* o) {
+                return std::abs(o->position().x - at.x - m.dx) < 1e-5f &&
+                       std::abs(o->position().y - at.y - m.dy) < 1e-5f;
+            });
+            ASSERT_NE(here, found.end()) << "a marker there";
+            EXPECT_NEAR((*here)->rotation().z, m.rotation, 1e-3);
         }
     }
 }
 
-TEST_F(Jewel, ADroppingJewelGoesOnTheFirstStepPastTheBottom) {
-    Block* b = page->newBlock(0, 0, 1, false);
-    const Ref<Block> ref(b);
-    b->over = true;
-    page->dropNums = 2;
-    b->SetFlashPostion(100, 840);
-    b->falls(3, 5);
-    // One callback step a frame at 0.02 s: 840 + 6.5 = 846.5, then + 8 = 854.5.
-    frame(0.02f);
-    frame(0.02f);
-    EXPECT_FALSE(b->object().destroyed());
-    EXPECT_EQ(b->_y, 846.5f);
-    EXPECT_EQ(b->_x, 103);
-    frame(0.02f);
-    EXPECT_TRUE(ref.empty());
-    EXPECT_EQ(page->dropNums, 1) << "counted down as it went";
-    EXPECT_FALSE(page->overWinsShown) << "not the last one";
+TEST_F(Jewel, ADroppingJewelGoesOnTheFirstStepThatTakesItPast850) {
+    struct Case {
+        float startY;
+        float keptAt; // y after the first step, which it survives
+    };
+    // Thrown down at 5 px a step, gravity 1.5: + 6.5 on the first step, then + 8.
+    const Case cases[] = {{840, 846.5f}, {843.5f, 850}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.startY);
+        Block* b = page->newBlock(0, 0, 1, false);
+        const Ref<Block> ref(b);
+        b->over = true;
+        page->dropNums = 2;
+        b->SetFlashPostion(100, k.startY);
+        b->falls(3, 5);
+        // One callback step a frame at 0.02 s, from the frame after the jewel was made.
+        frame(0.02f);
+        frame(0.02f);
+        EXPECT_FALSE(b->object().destroyed()) << "at 850 a jewel is still on the screen";
+        EXPECT_EQ(b->_y, k.keptAt);
+        EXPECT_EQ(b->_x, 103);
+        frame(0.02f);
+        EXPECT_TRUE(ref.empty());
+        EXPECT_EQ(page->dropNums, 1) << "counted down as it went";
+        EXPECT_FALSE(page->overWinsShown) << "not the last one";
+    }
 }
 
 TEST_F(Jewel, DropThrowsUpwardsAtARandomSpeed) {

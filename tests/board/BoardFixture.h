@@ -5,18 +5,14 @@
 #include "board/MainPage.h"
 #include "data/GameConfig.h"
 #include "display/IntervalTimer.h"
-#include "display/MusicManage.h"
 #include "display/SoundManage.h"
-#include "display/Sprite.h"
-#include "effects/Effect_RowBomb.h"
-#include "effects/Explosion.h"
-#include "effects/PopScore_style.h"
 #include "runtime/AudioOutput.h"
 #include "runtime/Camera.h"
-#include "runtime/PictureRenderer.h"
 #include "runtime/Runtime.h"
 #include "runtime/SilentAudio.h"
-#include "runtime/TouchArea.h"
+#include "scene/BoardScene.h"
+#include "scene/EffectScene.h"
+#include "scene/PageScene.h"
 
 #include <gtest/gtest.h>
 
@@ -28,9 +24,10 @@
 
 namespace glint::test {
 
-// A game page on a headless run time with the scene content the board needs (pictures without
-// textures), sound players that record what they play, and helpers that lay out the grid from a picture
-// such as {"..012", ...}: '.' empty, '0'-'4' a jewel, 'B', 'R', 'C' a plain, row or column bomb.
+// A game page made from the scene's own templates on a headless run time, with the content it needs (the
+// board's, the effects', the font and the counters), a sound player whose plays the silent audio records,
+// and helpers that lay out the grid from a picture such as {"..012", ...}: '.' empty, '0'-'4' a jewel, 'B',
+// 'R', 'C' a plain, row or column bomb.
 class BoardFixture : public ::testing::Test {
 protected:
     static constexpr float DT = 1.0f / 64; // exact in binary, so clock readings are exact
@@ -42,24 +39,26 @@ protected:
         rt.log().startCapture();
         if (GameConfig::Block_num == 0)
             GameConfig::init();
-        addTemplates();
+        BoardScene::registerContent(rt);
+        BoardScene::registerTemplates(rt);
+        EffectScene::registerContent(rt);
+        EffectScene::registerTemplates(rt);
+        PageScene::registerCommon(rt); // the page's counters
+        BoardScene::registerPage(rt);
         addSound();
         SceneObject& cameraObject = rt.create("MainCamera");
         rt.setMainCamera(&cameraObject.add<Camera>());
-
-        SceneObject& pageObject = rt.create("MainPage");
-        page = &pageObject.add<MainPage>();
-        page->Empty_link = rt.templateNamed("Empty_link");
-        page->Block_link = rt.templateNamed("Block");
-        page->Timer_link = rt.templateNamed("Timer_link");
-        for (int i = 0; i < 5; ++i)
-            page->Exp_link[static_cast<std::size_t>(i)] = rt.templateNamed("Exp_" + std::to_string(i));
-        page->BombExplosion = rt.templateNamed("BombExplosion");
-        page->RowBomb_link = rt.templateNamed("RowBomb_link");
-        page->PopScore_link = rt.templateNamed("PopScore_link");
-        page->timeBar = &rt.create("timeBar", &pageObject);
+        page = rt.instantiate(*rt.templateNamed("MainPage")).get<MainPage>();
         page->Sound = sound;
         page->initGame();
+    }
+
+    // Another game on a page of its own, as a new visit to the game page starts one.
+    MainPage& newGame() {
+        MainPage* other = rt.instantiate(*rt.templateNamed("MainPage")).get<MainPage>();
+        other->Sound = sound;
+        other->initGame();
+        return *other;
     }
 
     // Lays the picture's rows on the bottom of the field (14 rows: the whole grid, staging row included)
@@ -176,49 +175,6 @@ protected:
     SoundManage* sound = nullptr;
 
 private:
-    void addTemplates() {
-        std::array<const Template*, 5> pictures{};
-        for (int i = 0; i < 5; ++i)
-            pictures[static_cast<std::size_t>(i)] = &rt.addTemplate(
-                {"Jewel_" + std::to_string(i), [](SceneObject& o) { o.add<PictureRenderer>(); }});
-        std::array<const Template*, 3> bombs{};
-        const char* bombNames[] = {"Bomb_Plain", "Bomb_Row", "Bomb_Col"};
-        for (int i = 0; i < 3; ++i)
-            bombs[static_cast<std::size_t>(i)] =
-                &rt.addTemplate({bombNames[i], [](SceneObject& o) { o.add<PictureRenderer>(); }});
-        const Template* marker =
-            &rt.addTemplate({"Direct_link", [](SceneObject& o) { o.add<PictureRenderer>(); }});
-        rt.addTemplate({"Block", [=](SceneObject& o) {
-                            auto& b = o.add<Block>();
-                            b.blocks = pictures;
-                            b.BounsImgs = bombs;
-                            b.Direct_link = marker;
-                            o.add<TouchArea>(0.42f, 0.42f);
-                        }});
-        const Template* timer =
-            &rt.addTemplate({"Timer_link", [](SceneObject& o) { o.add<IntervalTimer>(); }});
-        rt.addTemplate({"Empty_link", [](SceneObject& o) { o.add<Sprite>(); }});
-        for (int i = 0; i < 5; ++i)
-            rt.addTemplate({"Exp_" + std::to_string(i), [](SceneObject& o) {
-                                o.add<PictureRenderer>();
-                                o.add<Explosion>();
-                            }});
-        rt.addTemplate({"BombExplosion", [](SceneObject& o) {
-                            o.add<PictureRenderer>();
-                            o.add<Explosion>();
-                        }});
-        const Template* band = &rt.addTemplate({"RowBomb_BG_link", [](SceneObject& o) {
-                                                    o.add<PictureRenderer>();
-                                                    o.add<Sprite>();
-                                                }});
-        rt.addTemplate({"RowBomb_link", [=](SceneObject& o) {
-                            auto& sweep = o.add<Effect_RowBomb>();
-                            sweep.TimerLink = timer;
-                            sweep.RowBomb_BG_link = band;
-                        }});
-        rt.addTemplate({"PopScore_link", [](SceneObject& o) { o.add<PopScore_style>(); }});
-    }
-
     void addSound() {
         SceneObject& o = rt.create("SoundManage");
         o.add<AudioOutput>();

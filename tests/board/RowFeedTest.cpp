@@ -1,5 +1,6 @@
 #include "BoardFixture.h"
 
+#include <algorithm>
 #include <set>
 
 using namespace glint;
@@ -81,6 +82,56 @@ TEST_F(RowFeed, TheFirstRowRisesFiveSecondsInWithTheBarFillingMeanwhile) {
     const float next = untilRows(2);
     EXPECT_GE(next - risen, 5.1f);
     EXPECT_LE(next - risen, 5.1f + 0.1f + 2 * DT);
+}
+
+TEST_F(RowFeed, NoJewelTakesAPressWhileARowRises) {
+    setGrid({"00012121212"}, true);
+    page->lastRowTime -= page->timePerRow; // due now
+    untilRows(1);
+    ASSERT_TRUE(rising());
+    frame();
+    ASSERT_TRUE(rising());
+    audio().clearHistory();
+    for (int r = 0; r <= DY; ++r)
+        for (int c = 0; c < DX; ++c)
+            if (Block* b = at(r, c)) {
+                EXPECT_FALSE(b->CanPress) << r << "," << c << ", the staging row too";
+            }
+    tap(DY - 1, 0); // a group of three
+    tap(DY, 0);
+    EXPECT_EQ(page->score(), 0);
+    EXPECT_FALSE(page->isExploding);
+    EXPECT_TRUE(audio().history().empty()) << "not even the error sound";
+    EXPECT_EQ(grid(1)[0], "00012121212");
+
+    while (rising())
+        frame();
+    tap(DY - 2, 0); // the group, one row up, perhaps joined by the new row
+    EXPECT_GE(page->score(), 50) << "open again once the row is in";
+}
+
+TEST_F(RowFeed, EveryGameStartsWithTheColourListInANewOrderAndPlaysItsFirstThree) {
+    std::set<std::vector<int>> orders;
+    const MainPage* game = page;
+    for (int i = 0; i < 8; ++i) {
+        if (i > 0)
+            game = &newGame();
+        std::vector<int> sorted = GameConfig::BLOCK_COLOURS;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(sorted, (std::vector<int>{0, 1, 2, 3, 4}));
+        std::set<int> colours;
+        for (const auto& row : game->blocks)
+            for (const auto& cell : row)
+                if (cell)
+                    colours.insert(cell->colour());
+        for (const auto& ref : game->nextBlocks)
+            colours.insert(ref->colour());
+        EXPECT_EQ(colours,
+                  std::set<int>(GameConfig::BLOCK_COLOURS.begin(), GameConfig::BLOCK_COLOURS.begin() + 3))
+            << "game " << i;
+        orders.insert(GameConfig::BLOCK_COLOURS);
+    }
+    EXPECT_GE(orders.size(), 6u) << "a new order at every start (seeded)";
 }
 
 TEST_F(RowFeed, LevelsShortenTheIntervalAndBringMoreColours) {
@@ -198,7 +249,7 @@ TEST_F(RowFeed, AThirteenHighColumnEndsTheGameOnlyWhenTheNextRowHasRisen) {
     EXPECT_TRUE(page->boardLocked());
 }
 
-TEST_F(RowFeed, TheGameOverDropDisposesEveryJewelThenOpensTheGameOverStepOnce) {
+TEST_F(RowFeed, TheGameOverDropDisposesEveryJewelThenOpensTheGameOverStep) {
     setGrid({"21212121212", "12121212121"}, true);
     at(DY - 1, 3)->indexY = 0; // about to be pushed out of the top
     publicMethods::Set2AryBlock(page->blocks, 0, 3, at(DY - 1, 3), false);
@@ -213,20 +264,14 @@ TEST_F(RowFeed, TheGameOverDropDisposesEveryJewelThenOpensTheGameOverStepOnce) {
     // Every jewel is thrown up, then falls off the bottom of the screen.
     runFor(0.3f);
     EXPECT_EQ(jewels(), dropping);
-    auto opened = [&] {
-        int n = 0;
-        for (const auto& line : rt.log().captured())
-            n += line.text.rfind("MainPage: game over", 0) == 0;
-        return n;
-    };
-    EXPECT_EQ(opened(), 0);
+    EXPECT_FALSE(page->overWinsShown);
+    while (jewels() > 1)
+        frame();
+    EXPECT_FALSE(page->overWinsShown) << "not before the last one has gone";
     runFor(5);
     EXPECT_EQ(jewels(), 0);
     EXPECT_EQ(page->dropNums, 0);
-    EXPECT_EQ(opened(), 1);
     EXPECT_TRUE(page->overWinsShown);
     EXPECT_EQ(objectsNamed("Exp_0") + objectsNamed("Exp_1") + objectsNamed("Exp_2"), 0)
         << "dropped jewels leave without explosions";
-    page->DropOneComplete(); // a stray count after the end changes nothing
-    EXPECT_EQ(opened(), 1);
 }

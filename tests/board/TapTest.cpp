@@ -1,6 +1,7 @@
 #include "BoardFixture.h"
 
 #include <map>
+#include <set>
 
 using namespace glint;
 using glint::test::BoardFixture;
@@ -290,12 +291,20 @@ TEST_F(Tap, GroupSearchIsBreadthFirstOverSameColouredNeighboursUpDownLeftRight) 
             for (char& ch : row)
                 ch = "0120120.B"[random.range(0, 9)];
         setGrid(picture);
+        std::vector<std::vector<Block*>> groups; // from the first jewel of each, in reading order
+        std::set<const Block*> grouped;
         for (int r = 0; r < DY; ++r)
             for (int c = 0; c < DX; ++c) {
                 Block* b = at(r, c);
                 if (!b || b->isBouns)
                     continue;
-                EXPECT_EQ(page->getGroup(*b), reference(*b)) << field << ": " << r << "," << c;
+                const std::vector<Block*> group = reference(*b);
+                EXPECT_EQ(page->getGroup(*b), group) << field << ": " << r << "," << c;
+                if (grouped.insert(b).second) {
+                    grouped.insert(group.begin(), group.end());
+                    groups.push_back(group);
+                }
             }
+        EXPECT_EQ(page->getGroups(), groups) << field << ": every group once";
     }
 }

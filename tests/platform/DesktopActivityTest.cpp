@@ -66,7 +66,7 @@ TEST_F(DesktopActivityTest, LogsEveryCommandAndToastsWhatAPlayerWouldSee) {
             const auto* picture = toast->get<PictureRenderer>();
             ASSERT_NE(picture, nullptr);
             EXPECT_EQ(picture->material.mainTexture->source, "glyph:text0:" + c.toast);
-            EXPECT_EQ(picture->sortingLayer, "Windows");
+            EXPECT_EQ(picture->sortingLayer, "Toast");
         }
     }
     EXPECT_EQ(activity().commands().size(), std::size(cases));

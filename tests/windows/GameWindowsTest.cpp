@@ -44,7 +44,9 @@ TEST_F(PauseWindow, ItsLabelAndPartsDrawOnTheWindowsLayerOverThePage) {
     ASSERT_NE(label, nullptr);
     ASSERT_FALSE(label->children().empty());
     for (const auto& glyph : label->children()) {
-        const auto* r = glyph->get<PictureRenderer>();
+        // The glyph's ink is a picture on a child of the glyph.
+        ASSERT_FALSE(glyph->children().empty());
+        const auto* r = glyph->children()[0]->get<PictureRenderer>();
         ASSERT_NE(r, nullptr);
         EXPECT_EQ(r->sortingLayer, "wins");
         EXPECT_EQ(r->order, 2);
