@@ -27,7 +27,7 @@ struct Board {
     Board() {
         rt.log().setSink(nullptr);
         GameScene::build(rt);
-        page = rt.find("MainPage")->get<MainPage>();
+        page = GameScene::openGame(rt);
         page->nextTimer->ClearInterval(); // no rows rise meanwhile
         rt.step();
     }

@@ -22,7 +22,7 @@ void WholeGameWithDemoPlayer(benchmark::State& state) {
         auto rt = std::make_unique<Runtime>(Runtime::Options{.seed = seed++});
         rt->log().setSink(nullptr);
         GameScene::build(*rt);
-        MainPage* page = rt->find("MainPage")->get<MainPage>();
+        MainPage* page = GameScene::openGame(*rt);
         DemoPlayer demo(*rt);
         state.ResumeTiming();
         while (!page->overWinsShown && rt->time() < 7200) {

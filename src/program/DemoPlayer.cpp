@@ -6,7 +6,7 @@
 #include "runtime/Camera.h"
 #include "runtime/Runtime.h"
 
-#include <array>
+#include <vector>
 
 namespace glint {
 
@@ -36,86 +36,69 @@ void DemoPlayer::step() {
         return;
     }
     MainPage* p = page();
-    if (!p || p->boardLocked() || p->pauseBool || p->blocks.empty())
+    if (!p) {
+        // Another page: its play button leads to the game.
+        if (SceneObject* play = rt_.find("PlayButton", true); play && due())
+            pressAt(play->position());
         return;
-    const float now = rt_.time();
-    if (nextTap_ < 0)
-        nextTap_ = now + rt_.random().rangeFloat(MIN_GAP, MAX_GAP);
-    if (now < nextTap_)
+    }
+    if (p->boardLocked() || p->pauseBool || p->blocks.empty() || !due())
         return;
-    nextTap_ = now + rt_.random().rangeFloat(MIN_GAP, MAX_GAP);
     int row = 0;
     int column = 0;
-    if (chooseTarget(*p, row, column))
-        pressAt(*p, row, column);
+    if (!chooseTarget(*p, row, column))
+        return;
+    if (const Block* b = publicMethods::Get2AryBlock(p->blocks, row, column, false, nullptr)) {
+        pressAt(b->object().position());
+        ++taps_;
+    }
 }
 
-bool DemoPlayer::chooseTarget(MainPage& p, int& row, int& column) {
-    std::array<std::array<int, DX>, DY> codes{};
-    int bombs = 0;
-    for (int r = 0; r < DY; ++r)
-        for (int c = 0; c < DX; ++c) {
-            const Block* b = publicMethods::Get2AryBlock(p.blocks, r, c, false, nullptr);
-            codes[r][c] = !b ? -1 : b->isBouns ? -2 : b->colour();
-            bombs += b && b->isBouns;
-        }
+bool DemoPlayer::due() {
+    const float now = rt_.time();
+    Random& random = rt_.visualRandom();
+    if (nextTap_ < 0)
+        nextTap_ = now + random.rangeFloat(MIN_GAP, MAX_GAP);
+    if (now < nextTap_)
+        return false;
+    nextTap_ = now + random.rangeFloat(MIN_GAP, MAX_GAP);
+    return true;
+}
 
-    // The largest group, by flood fill over the colour codes.
-    std::array<std::array<bool, DX>, DY> seen{};
-    std::array<std::pair<int, int>, DX * DY> stack{};
-    int best = 0;
-    for (int r = 0; r < DY; ++r)
-        for (int c = 0; c < DX; ++c) {
-            if (seen[r][c] || codes[r][c] < 0)
-                continue;
-            const int colour = codes[r][c];
-            int size = 0;
-            int top = 0;
-            stack[top++] = {r, c};
-            seen[r][c] = true;
-            while (top > 0) {
-                const auto [y, x] = stack[--top];
-                ++size;
-                const std::pair<int, int> around[] = {{y - 1, x}, {y + 1, x}, {y, x - 1}, {y, x + 1}};
-                for (const auto& [ny, nx] : around)
-                    if (ny >= 0 && ny < DY && nx >= 0 && nx < DX && !seen[ny][nx] &&
-                        codes[ny][nx] == colour) {
-                        seen[ny][nx] = true;
-                        stack[top++] = {ny, nx};
-                    }
-            }
-            if (size > best) {
-                best = size;
-                row = r;
-                column = c;
-            }
+bool DemoPlayer::chooseTarget(const MainPage& p, int& row, int& column) {
+    std::size_t best = 0;
+    for (const std::vector<Block*>& group : p.getGroups())
+        if (group.size() > best) {
+            best = group.size();
+            row = group.front()->indexY;
+            column = group.front()->indexX;
         }
+    std::vector<const Block*> bombs;
+    for (int r = 0; r < DY; ++r)
+        for (int c = 0; c < DX; ++c)
+            if (const Block* b = publicMethods::Get2AryBlock(p.blocks, r, c, false, nullptr); b && b->isBouns)
+                bombs.push_back(b);
 
-    const bool groupWorthIt = best >= GameConfig::BLOCK_MINGROUPSIZE;
-    if (bombs > 0 && (!groupWorthIt || rt_.random().range(0, BOMB_ODDS) == 0)) {
-        int pick = rt_.random().range(0, bombs);
-        for (int r = 0; r < DY; ++r)
-            for (int c = 0; c < DX; ++c)
-                if (codes[r][c] == -2 && pick-- == 0) {
-                    row = r;
-                    column = c;
-                    return true;
-                }
+    Random& random = rt_.visualRandom();
+    const bool groupWorthIt = best >= static_cast<std::size_t>(GameConfig::BLOCK_MINGROUPSIZE);
+    if (!bombs.empty() && (!groupWorthIt || random.range(0, BOMB_ODDS) == 0)) {
+        const Block* bomb = bombs[static_cast<std::size_t>(random.range(0, static_cast<int>(bombs.size())))];
+        row = bomb->indexY;
+        column = bomb->indexX;
+        return true;
     }
     return groupWorthIt;
 }
 
-void DemoPlayer::pressAt(MainPage& p, int row, int column) {
+void DemoPlayer::pressAt(Vec3 world) {
     const Camera* camera = rt_.mainCamera();
-    const Block* b = publicMethods::Get2AryBlock(p.blocks, row, column, false, nullptr);
-    if (!camera || !b)
+    if (!camera)
         return;
-    const Vec3 screen = camera->worldToScreen(b->object().position());
+    const Vec3 screen = camera->worldToScreen(world);
     rt_.pointerDown(screen.x, screen.y);
     held_ = true;
     heldX_ = screen.x;
     heldY_ = screen.y;
-    ++taps_;
 }
 
 } // namespace glint

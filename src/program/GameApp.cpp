@@ -8,27 +8,24 @@
 #include "runtime/sdl/EventPump.h"
 #include "runtime/sdl/MixerAudio.h"
 #include "runtime/sdl/OffscreenPresenter.h"
+#include "runtime/sdl/QuitSignals.h"
 #include "runtime/sdl/SdlSession.h"
 #include "runtime/sdl/WindowLoop.h"
 #include "runtime/sdl/WindowPresenter.h"
-#include "scene/ClipSynth.h"
 #include "scene/GameScene.h"
 
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <future>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <random>
-#include <sstream>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 namespace glint {
 
@@ -72,6 +69,12 @@ std::string GameApp::findAssets(const std::string& fallback) {
     return fallback;
 }
 
+std::string GameApp::soundsDir() const {
+    const std::string installed = assetsDir_ + "/sounds";
+    std::error_code ec;
+    return std::filesystem::is_directory(installed, ec) ? installed : GLINT_BUILT_SOUNDS;
+}
+
 int GameApp::run() {
     try {
         return options_.headless ? runHeadless() : runWindow();
@@ -85,33 +88,40 @@ int GameApp::run() {
 
 int GameApp::runWindow() {
     // ---- initialisation ---------------------------------------------------------------------------------
+    QuitSignals signals; // first, before any thread is started
     const double started = SdlSession::seconds();
-    std::vector<std::pair<const char*, double>> startup; // what start-up spent its time on, for --debug
-    auto lap = [&](const char* what) { startup.emplace_back(what, SdlSession::seconds()); };
     SdlSession session;
     Runtime runtime(Runtime::Options{
         .seed = options_.seedGiven ? options_.seed : std::random_device{}(),
         .deviceId = desktopDeviceId(),
+        .waitForWork = false,
     });
     runtime.log().setDebug(options_.debug);
+    // What start-up spends its time on, for --debug.
+    auto reached = [&](const char* what) {
+        runtime.log().debug("start-up: " + std::string(what) + " after " +
+                            std::to_string(static_cast<int>((SdlSession::seconds() - started) * 1000)) +
+                            " ms");
+    };
     // SDL's own switch: naming a GPU driver draws with it; by default the window draws in software, which
     // repaints only what changed.
     const char* driver = std::getenv("SDL_RENDER_DRIVER");
     const bool gpu = driver && *driver && std::string_view(driver) != "software";
-    WindowPresenter window({.assetsDir = assetsDir_, .fullscreen = options_.fullscreen, .gpu = gpu},
+    WindowPresenter window({.assetsDir = assetsDir_,
+                            .rasterDir = options_.dataDir + "/rasters",
+                            .fullscreen = options_.fullscreen,
+                            .gpu = gpu},
                            runtime.log());
+    const QuitSignals::ToLoop quitThroughTheLoop(signals);
     runtime.setScreenSize(window.screenWidth(), window.screenHeight());
-    lap("window");
-    // Silent until the first frame is shown and the tune is made: opening the sound device can take a
-    // tenth of a second (more where there is none and every driver is tried), making the tune a quarter,
-    // which it spends on a thread of its own meanwhile.
+    reached("window made");
+    // Silent until the first frame is shown: opening the sound device can take a tenth of a second (more
+    // where there is none and every driver is tried).
     auto sound = std::make_unique<AudioSwitch>(nullptr);
     AudioSwitch& audio = *sound;
     runtime.setAudioDevice(std::move(sound));
-    std::future<std::vector<std::int16_t>> tune =
-        std::async(std::launch::async, [] { return ClipSynth::synthesise("Tune", GameScene::SAMPLE_RATE); });
-    GameScene::build(runtime, false);
-    lap("scene");
+    GameScene::build(runtime, soundsDir());
+    reached("scene built");
 
     EventPump events(runtime, window);
     WindowLoop loop(runtime, window, events);
@@ -122,26 +132,13 @@ int GameApp::runWindow() {
     }
 
     // ---- the game ---------------------------------------------------------------------------------------
+    bool soundOn = false;
     loop.run([&] {
-        if (startup.size() == 2 && window.shown()) {
-            lap("first frame");
-            std::ostringstream line;
-            line << "start-up:";
-            double from = started;
-            for (const auto& [what, at] : startup) {
-                line << ' ' << what << ' ' << static_cast<int>((at - from) * 1000) << " ms,";
-                from = at;
-            }
-            line << " shown after " << static_cast<int>((from - started) * 1000) << " ms";
-            runtime.log().debug(line.str());
-        }
-        if (tune.valid() && window.shown() &&
-            tune.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
-            GameScene::setTune(runtime, tune.get());
+        if (!soundOn && window.shown()) {
+            reached("first frame shown");
             audio.switchTo(MixerAudio::open(runtime.log()));
-            runtime.log().debug("sound on after " +
-                                std::to_string(static_cast<int>((SdlSession::seconds() - started) * 1000)) +
-                                " ms");
+            soundOn = true;
+            reached("sound on");
         }
         return false;
     });
@@ -170,7 +167,9 @@ int GameApp::runHeadless() {
         .clock = fixedDate,
     });
     runtime.log().setDebug(options_.debug);
-    GameScene::build(runtime);
+    GameScene::build(runtime, soundsDir());
+    // The first frame starts the game up, so a script begins on the menu.
+    runtime.step();
 
     std::optional<DemoPlayer> demo;
     if (options_.demo)
@@ -180,13 +179,13 @@ int GameApp::runHeadless() {
     ScriptConsole::Hooks hooks{
         .board = [&runtime] { return GameProbe::board(runtime); },
         .state = [&runtime] { return GameProbe::state(runtime); },
-        .prefs = [&runtime] { return GameProbe::prefs(runtime); },
+        .prefs = [] { return GameProbe::prefs(); },
         .screenshot =
-            [&](const std::string& path) {
+            [&](const std::string& path, std::string& error) {
                 if (!camera)
                     camera = std::make_unique<OffscreenPresenter>(assetsDir_, runtime.log());
                 camera->present(runtime);
-                return camera->savePng(path);
+                return camera->savePng(path, error);
             },
         .beforeStep =
             [&demo] {

@@ -21,6 +21,8 @@ public:
     static std::string findAssets(const std::string& fallback);
 
 private:
+    // The sounds made at build time: installed beside the pictures, else in the build tree.
+    std::string soundsDir() const;
     int runWindow();
     int runHeadless();
 

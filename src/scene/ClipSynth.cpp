@@ -4,7 +4,11 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <numbers>
+#include <optional>
 #include <utility>
 
 namespace glint {
@@ -648,6 +652,62 @@ const std::array<ClipEntry, 11> kClips{{
     {"Tune", tune, true},
 }};
 
+// WAV files: a RIFF header, a "fmt " chunk and a "data" chunk, little-endian throughout.
+std::string wavPath(const std::string& folder, std::string_view clipName) {
+    return folder + "/" + std::string(clipName) + ".wav";
+}
+
+std::uint32_t readLittle(const std::string& bytes, std::size_t at, int count) {
+    std::uint32_t v = 0;
+    for (int i = count - 1; i >= 0; --i) {
+        v = v << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+    }
+    return v;
+}
+
+void writeLittle(std::string& out, std::uint32_t v, int count) {
+    for (int i = 0; i < count; ++i) {
+        out += static_cast<char>(v >> (8 * i) & 0xFF);
+    }
+}
+
+// The samples of a mono 16-bit PCM file at sampleRate; nothing for any other file.
+std::optional<std::vector<std::int16_t>> readWav(const std::string& path, int sampleRate) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return std::nullopt;
+    }
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0) {
+        return std::nullopt;
+    }
+    bool format = false;
+    for (std::size_t at = 12; at + 8 <= bytes.size();) {
+        const std::string_view id(bytes.data() + at, 4);
+        const std::size_t size = readLittle(bytes, at + 4, 4);
+        const std::size_t body = at + 8;
+        if (size > bytes.size() - body) {
+            return std::nullopt;
+        }
+        if (id == "fmt ") {
+            format = size >= 16 && readLittle(bytes, body, 2) == 1 && readLittle(bytes, body + 2, 2) == 1 &&
+                     readLittle(bytes, body + 4, 4) == static_cast<std::uint32_t>(sampleRate) &&
+                     readLittle(bytes, body + 14, 2) == 16;
+            if (!format) {
+                return std::nullopt;
+            }
+        } else if (id == "data" && format && size >= 2) {
+            std::vector<std::int16_t> samples(size / 2);
+            for (std::size_t i = 0; i < samples.size(); ++i) {
+                samples[i] = static_cast<std::int16_t>(readLittle(bytes, body + 2 * i, 2));
+            }
+            return samples;
+        }
+        at = body + size + (size & 1);
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 std::vector<std::int16_t> ClipSynth::synthesise(std::string_view clipName, int sampleRate) {
@@ -672,6 +732,52 @@ const std::vector<std::string>& ClipSynth::clipNames() {
         return list;
     }();
     return names;
+}
+
+std::vector<std::int16_t> ClipSynth::load(std::string_view clipName, int sampleRate,
+                                          const std::string& folder) {
+    if (!folder.empty()) {
+        if (std::optional<std::vector<std::int16_t>> samples =
+                readWav(wavPath(folder, clipName), sampleRate)) {
+            return std::move(*samples);
+        }
+    }
+    return synthesise(clipName, sampleRate);
+}
+
+bool ClipSynth::save(std::string_view clipName, int sampleRate, const std::string& folder) {
+    const std::vector<std::int16_t> samples = synthesise(clipName, sampleRate);
+    if (samples.empty()) {
+        return false;
+    }
+    const auto dataBytes = static_cast<std::uint32_t>(samples.size() * 2);
+    std::string out = "RIFF";
+    writeLittle(out, 36 + dataBytes, 4);
+    out += "WAVEfmt ";
+    writeLittle(out, 16, 4);
+    writeLittle(out, 1, 2); // PCM
+    writeLittle(out, 1, 2); // mono
+    writeLittle(out, static_cast<std::uint32_t>(sampleRate), 4);
+    writeLittle(out, static_cast<std::uint32_t>(sampleRate) * 2, 4); // bytes per second
+    writeLittle(out, 2, 2);                                          // bytes per frame
+    writeLittle(out, 16, 2);                                         // bits per sample
+    out += "data";
+    writeLittle(out, dataBytes, 4);
+    for (const std::int16_t s : samples) {
+        writeLittle(out, static_cast<std::uint16_t>(s), 2);
+    }
+    // Written aside and renamed, so that an interrupted build leaves no half file to be loaded.
+    const std::string path = wavPath(folder, clipName);
+    const std::string part = path + ".part";
+    {
+        std::ofstream file(part, std::ios::binary | std::ios::trunc);
+        file.write(out.data(), static_cast<std::streamsize>(out.size()));
+        if (!file.flush()) {
+            std::remove(part.c_str());
+            return false;
+        }
+    }
+    return std::rename(part.c_str(), path.c_str()) == 0;
 }
 
 } // namespace glint

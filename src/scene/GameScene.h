@@ -1,14 +1,14 @@
 #pragma once
 
-#include <cstdint>
-#include <vector>
+#include <string>
 
 namespace glint {
 
+class MainPage;
 class Runtime;
 
 // The game's scene content: sorting layers, pictures, sounds and templates, the camera and the sound
-// players, the background, and the game page, which starts a game at once.
+// players, the background, and the game controller, which opens the menu on the first frame.
 class GameScene {
 public:
     GameScene() = delete;
@@ -16,10 +16,12 @@ public:
     // The sample rate of every clip.
     static constexpr int SAMPLE_RATE = 22050;
 
-    // With `withTune` false the looping tune starts out silent: making it takes a quarter of a second,
-    // which a window would rather spend after its first frame. setTune hands it over, even while it plays.
-    static void build(Runtime& rt, bool withTune = true);
-    static void setTune(Runtime& rt, std::vector<std::int16_t> samples);
+    // The sounds come from the WAV files the build makes in `soundsDir`; with none there (or an empty
+    // folder name, as in tests) they are synthesised, which takes a third of a second.
+    static void build(Runtime& rt, const std::string& soundsDir = {});
+    // For tests, benchmarks and bots: steps a freshly built scene past the menu's start and through the
+    // slide to the game page, as a press on the menu's play button does, and gives the page.
+    static MainPage* openGame(Runtime& rt);
 };
 
 } // namespace glint

@@ -1,8 +1,10 @@
 #include "program/DemoPlayer.h"
-#include "program/GameProbe.h"
+#include "app/GameControl.h"
 #include "board/Block.h"
 #include "board/MainPage.h"
 #include "data/GameConfig.h"
+#include "data/GameData.h"
+#include "program/GameProbe.h"
 #include "runtime/Runtime.h"
 #include "scene/GameScene.h"
 
@@ -14,10 +16,17 @@ using namespace glint;
 
 namespace {
 
-int gameOverSteps(const Runtime& rt) {
-    const auto& lines = const_cast<Runtime&>(rt).log().captured();
-    return static_cast<int>(std::count_if(lines.begin(), lines.end(), [](const Log::Line& l) {
-        return l.text.rfind("MainPage: game over", 0) == 0;
+// Each test starts from the process-wide state of a first start: no page yet, an empty store.
+void firstStart() {
+    GameData::setStore(nullptr);
+    GameData::Init = false;
+    GameControl::GAME_STATE = 0;
+}
+
+int gameOverWindows(const MainPage& page) {
+    const auto& children = page.object().children();
+    return static_cast<int>(std::count_if(children.begin(), children.end(), [](const auto& child) {
+        return child->name() == "OverWins_link" && !child->destroyed();
     }));
 }
 
@@ -26,14 +35,17 @@ int gameOverSteps(const Runtime& rt) {
 TEST(DemoPlayer, PlaysASeededGameToItsEndAndEveryJewelIsDisposed) {
     for (std::uint64_t seed : {5u, 6u}) {
         SCOPED_TRACE(seed);
+        firstStart();
         Runtime rt(Runtime::Options{.seed = seed});
         rt.log().setSink(nullptr);
-        rt.log().startCapture();
         GameScene::build(rt);
-        MainPage* page = rt.find("MainPage")->get<MainPage>();
+        MainPage* page = GameScene::openGame(rt);
         DemoPlayer demo(rt);
+        int rulesDrawn = 0;
         while (!page->overWinsShown && rt.time() < 3600) {
+            Random rules = rt.random();
             demo.step();
+            rulesDrawn += Random(rt.random()).next() != rules.next();
             rt.step();
             const auto board = GameProbe::board(rt);
             ASSERT_TRUE(board.has_value());
@@ -41,8 +53,9 @@ TEST(DemoPlayer, PlaysASeededGameToItsEndAndEveryJewelIsDisposed) {
         ASSERT_TRUE(page->overWinsShown);
         EXPECT_GT(page->score(), 0);
         EXPECT_GT(demo.taps(), 10);
+        EXPECT_EQ(rulesDrawn, 0) << "the demo player draws from the visual stream alone";
         EXPECT_EQ(page->dropNums, 0);
-        EXPECT_EQ(gameOverSteps(rt), 1);
+        EXPECT_EQ(gameOverWindows(*page), 1);
         const std::string board = *GameProbe::board(rt);
         std::string empty;
         for (int i = 0; i < 14; ++i)
@@ -62,21 +75,40 @@ TEST(DemoPlayer, PlaysASeededGameToItsEndAndEveryJewelIsDisposed) {
             rt.step();
         }
         EXPECT_EQ(page->score(), score);
-        EXPECT_EQ(gameOverSteps(rt), 1);
+        EXPECT_EQ(gameOverWindows(*page), 1);
     }
 }
 
+TEST(DemoPlayer, OnTheMenuPressesPlayAndThenPlaysTheGame) {
+    firstStart();
+    Runtime rt(Runtime::Options{.seed = 7});
+    rt.log().setSink(nullptr);
+    GameScene::build(rt);
+    rt.step();
+    ASSERT_EQ(rt.find("MainPage"), nullptr) << "the game starts on the menu";
+    DemoPlayer demo(rt);
+    while (demo.taps() == 0 && rt.time() < 10) {
+        demo.step();
+        rt.step();
+    }
+    const SceneObject* game = rt.find("MainPage");
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(demo.taps(), 1) << "a tap on the board";
+    EXPECT_EQ(GameControl::GAME_STATE, GameControl::MAIN_INDEX);
+}
+
 TEST(GameProbe, DescribesTheBoardAndTheStateOfTheGame) {
+    firstStart();
     Runtime rt(Runtime::Options{.seed = 9});
     rt.log().setSink(nullptr);
     EXPECT_FALSE(GameProbe::board(rt).has_value());
     EXPECT_EQ(GameProbe::state(rt),
               "page=- score=- level=- best=- rows=- colours=- paused=- over=- locked=-");
-    EXPECT_EQ(GameProbe::prefs(rt), "");
+    EXPECT_EQ(GameProbe::prefs(), "");
 
     GameScene::build(rt);
+    MainPage* page = GameScene::openGame(rt);
     const std::string board = *GameProbe::board(rt);
-    MainPage* page = rt.find("MainPage")->get<MainPage>();
     std::string expected;
     for (int r = 0; r <= 13; ++r) {
         for (int c = 0; c < 11; ++c) {

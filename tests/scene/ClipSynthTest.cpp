@@ -1,5 +1,7 @@
 #include "scene/ClipSynth.h"
 
+#include "scene/GameScene.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,8 +10,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -192,6 +198,81 @@ TEST(ClipSynthTest, UnknownNamesAndBadRatesGiveNothing) {
     }
     EXPECT_TRUE(ClipSynth::synthesise("BubbleClip", 0).empty());
     EXPECT_TRUE(ClipSynth::synthesise("BubbleClip", -44100).empty());
+}
+
+// A folder of its own for one test.
+struct ClipFolder {
+    std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                 ("glint-clips-" + std::to_string(::getpid()) + "-" +
+                                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    ClipFolder() { std::filesystem::create_directories(path); }
+    ClipFolder(const ClipFolder&) = delete;
+    ClipFolder& operator=(const ClipFolder&) = delete;
+    ~ClipFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    std::string dir() const { return path.string(); }
+};
+
+// The samples of a WAV file as save() writes it: a 44-byte header, then 16-bit little-endian samples.
+Pcm samplesIn(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    Pcm pcm;
+    for (std::size_t i = 44; i + 1 < bytes.size(); i += 2) {
+        pcm.push_back(static_cast<std::int16_t>(static_cast<unsigned char>(bytes[i]) |
+                                                static_cast<unsigned char>(bytes[i + 1]) << 8));
+    }
+    return pcm;
+}
+
+TEST(ClipSynthTest, ASavedClipLoadsBackAsItWasMade) {
+    const ClipFolder folder;
+    ASSERT_TRUE(ClipSynth::save("CrushClip", 22050, folder.dir()));
+    EXPECT_TRUE(std::filesystem::exists(folder.path / "CrushClip.wav"));
+    EXPECT_FALSE(std::filesystem::exists(folder.path / "CrushClip.wav.part"));
+    EXPECT_EQ(ClipSynth::load("CrushClip", 22050, folder.dir()), rendered("CrushClip", 22050));
+    EXPECT_EQ(samplesIn(folder.path / "CrushClip.wav"), rendered("CrushClip", 22050));
+    // What is loaded is the file's: silenced there, it loads silent.
+    const Pcm silence(rendered("CrushClip", 22050).size(), 0);
+    {
+        std::fstream file(folder.path / "CrushClip.wav", std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(44);
+        file.write(std::string(silence.size() * 2, '\0').data(),
+                   static_cast<std::streamsize>(silence.size() * 2));
+    }
+    EXPECT_EQ(ClipSynth::load("CrushClip", 22050, folder.dir()), silence);
+    EXPECT_FALSE(ClipSynth::save("Unknown", 22050, folder.dir()));
+    EXPECT_FALSE(ClipSynth::save("CrushClip", 22050, (folder.path / "missing").string()));
+}
+
+TEST(ClipSynthTest, AFileThatDoesNotHoldTheClipIsSynthesisedInstead) {
+    const ClipFolder folder;
+    ASSERT_TRUE(ClipSynth::save("BubbleClip", 44100, folder.dir()));
+    // Made at another rate.
+    EXPECT_EQ(ClipSynth::load("BubbleClip", 22050, folder.dir()), rendered("BubbleClip", 22050));
+    // Cut short, or not a WAV file at all.
+    const std::filesystem::path file = folder.path / "BubbleClip.wav";
+    for (const std::uintmax_t size : {std::uintmax_t{40}, std::uintmax_t{8}}) {
+        std::filesystem::resize_file(file, size);
+        EXPECT_EQ(ClipSynth::load("BubbleClip", 44100, folder.dir()), rendered("BubbleClip", 44100)) << size;
+    }
+    std::ofstream(file, std::ios::trunc) << "RIFF....WAVEfmt nonsense";
+    EXPECT_EQ(ClipSynth::load("BubbleClip", 44100, folder.dir()), rendered("BubbleClip", 44100));
+    // No folder, or nothing in it.
+    EXPECT_EQ(ClipSynth::load("ErrorClip", 22050, ""), rendered("ErrorClip", 22050));
+    EXPECT_EQ(ClipSynth::load("ErrorClip", 22050, folder.dir()), rendered("ErrorClip", 22050));
+}
+
+TEST(ClipSynthTest, TheBuildWroteEveryClipAsTheSynthesiserMakesIt) {
+    const std::filesystem::path built = GLINT_BINARY_DIR "/src/sounds";
+    for (const std::string& name : ClipSynth::clipNames()) {
+        SCOPED_TRACE(name);
+        const std::filesystem::path file = built / (name + ".wav");
+        ASSERT_TRUE(std::filesystem::exists(file)) << file << " is not built (target glint_sounds)";
+        EXPECT_EQ(samplesIn(file), rendered(name, GameScene::SAMPLE_RATE));
+    }
 }
 
 } // namespace

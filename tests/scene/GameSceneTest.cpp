@@ -25,8 +25,7 @@ struct Scene : ::testing::Test {
     Scene() {
         rt.log().setSink(nullptr);
         GameScene::build(rt);
-        SceneObject* o = rt.find("MainPage");
-        page = o ? o->get<MainPage>() : nullptr;
+        page = GameScene::openGame(rt);
     }
 
     Block* at(int r, int c) const { return publicMethods::Get2AryBlock(page->blocks, r, c, false, nullptr); }
@@ -108,11 +107,12 @@ TEST_F(Scene, TheTimeBarFillsFromItsLeftEnd) {
     const auto* picture = fill->get<PictureRenderer>();
     auto leftEdge = [&] { return fill->position().x - picture->width * fill->lossyScale().x / 2; };
     auto rightEdge = [&] { return fill->position().x + picture->width * fill->lossyScale().x / 2; };
-    while (rt.time() < 1)
+    const float started = rt.time();
+    while (rt.time() < started + 1)
         rt.step(DT);
     const float left = leftEdge();
     EXPECT_NEAR((rightEdge() - left) / picture->width, 0.2f, 0.03f);
-    while (rt.time() < 2.5f)
+    while (rt.time() < started + 2.5f)
         rt.step(DT);
     EXPECT_NEAR(leftEdge(), left, 1e-5) << "the left end stays put";
     EXPECT_NEAR((rightEdge() - left) / picture->width, 0.5f, 0.03f);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cmath>
 #include <string>
 
@@ -25,7 +26,14 @@ std::string keyName(SDL_Keycode key) {
 }
 } // namespace
 
-EventPump::EventPump(Runtime& runtime, WindowPresenter& window) : runtime_(runtime), window_(window) {}
+EventPump::EventPump(Runtime& runtime, WindowPresenter& window)
+    : runtime_(runtime), window_(window), wakeEvent_(SDL_RegisterEvents(1)) {}
+
+void EventPump::wake() const {
+    SDL_Event event{};
+    event.type = wakeEvent_;
+    SDL_PushEvent(&event);
+}
 
 bool EventPump::poll() {
     SDL_Event event;
@@ -37,7 +45,7 @@ bool EventPump::poll() {
 bool EventPump::waitFor(double seconds) {
     // Rounded up: waking a moment early only to wait again for the rest costs another trip to the display
     // server, and so does looking again for events after a wait that found none.
-    const int ms = std::max(1, static_cast<int>(std::ceil(seconds * 1000)));
+    const int ms = seconds < INT_MAX / 1000 ? std::max(1, static_cast<int>(std::ceil(seconds * 1000))) : -1;
     SDL_Event event;
     if (!SDL_WaitEventTimeout(&event, ms))
         return !quitting_;
@@ -165,8 +173,10 @@ void EventPump::handleWindow(const SDL_Event& event) {
         updatePause();
         break;
     case SDL_WINDOWEVENT_EXPOSED:
-    case SDL_WINDOWEVENT_SIZE_CHANGED:
     case SDL_WINDOWEVENT_SHOWN:
+        window_.expose();
+        break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
         window_.invalidate();
         break;
     default:

@@ -23,8 +23,10 @@ public:
 
     // Handles every waiting event. False once the run should end; the quit step has been sent then.
     bool poll();
-    // Waits up to `seconds` for events and handles them; false as poll().
+    // Waits up to `seconds` (infinity: for ever) for events and handles them; false as poll().
     bool waitFor(double seconds);
+    // Ends a wait at once. Safe from any thread: Runtime::setWakeUp takes it.
+    void wake() const;
     bool quitting() const { return quitting_; }
     bool paused() const { return paused_; }
     // Events handled so far.
@@ -39,6 +41,7 @@ private:
 
     Runtime& runtime_;
     WindowPresenter& window_;
+    std::uint32_t wakeEvent_;
     std::uint64_t handled_ = 0;
     bool quitting_ = false;
     bool focused_ = true;

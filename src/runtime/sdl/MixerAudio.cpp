@@ -91,7 +91,7 @@ MixerAudio::~MixerAudio() {
 Mix_Chunk* MixerAudio::chunk(const AudioClip& clip) {
     auto it = clips_.find(&clip);
     if (it != clips_.end()) {
-        if (it->second.samples == clip.samples.data() && it->second.count == clip.samples.size())
+        if (it->second.version == clip.version)
             return it->second.chunk;
         retired_.push_back(std::move(it->second));
         clips_.erase(it);
@@ -113,7 +113,7 @@ Mix_Chunk* MixerAudio::chunk(const AudioClip& clip) {
     Mix_Chunk* made = Mix_QuickLoad_RAW(pcm.data(), static_cast<Uint32>(pcm.size()));
     if (!made)
         return nullptr;
-    clips_.emplace(&clip, Converted{clip.samples.data(), clip.samples.size(), std::move(pcm), made});
+    clips_.emplace(&clip, Converted{clip.version, std::move(pcm), made});
     return made;
 }
 

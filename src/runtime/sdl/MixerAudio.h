@@ -15,7 +15,8 @@ namespace glint {
 class Log;
 
 // Sound output through SDL2_mixer: one mixer channel per voice. Clips are converted once, on first play,
-// into the format the device really opened with, and kept until the device closes.
+// into the format the device really opened with, and kept until the device closes; a clip whose version
+// has changed since is converted again.
 class MixerAudio : public AudioDevice {
 public:
     // Opens the sound output. With no sound device it retries with SDL's `fallbackDriver` (which plays
@@ -41,8 +42,7 @@ private:
     int channelOf(Voice voice) const;
 
     struct Converted {
-        const std::int16_t* samples; // to notice a clip replaced under the same address
-        std::size_t count;
+        std::uint64_t version; // to notice a clip replaced under the same address
         std::vector<std::uint8_t> pcm;
         Mix_Chunk* chunk;
     };

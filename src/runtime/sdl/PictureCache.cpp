@@ -7,6 +7,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -19,24 +20,44 @@ constexpr int MAX_SIZE = 4096;
 constexpr std::string_view GLYPH = "glyph:";
 
 bool endsWith(std::string_view s, std::string_view tail) {
-    return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
+    if (s.size() < tail.size())
+        return false;
+    const std::string_view end = s.substr(s.size() - tail.size());
+    return std::equal(end.begin(), end.end(), tail.begin(),
+                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+}
+
+// Pictures that come in one size: decoded pixels and picture files other than SVG.
+bool oneSize(const Texture& texture) {
+    const std::string_view src = texture.source;
+    return texture.bitmap || endsWith(src, ".png") || endsWith(src, ".jpg") || endsWith(src, ".jpeg");
+}
+
+// A copy in the cache's pixel order.
+SDL_Surface* fromBitmap(const Bitmap& bitmap) {
+    if (!bitmap.valid())
+        return nullptr;
+    // Only read: the conversion copies.
+    SDL_Surface* view =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(bitmap.rgba.data()), bitmap.width,
+                                           bitmap.height, 32, bitmap.width * 4, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* argb = view ? SDL_ConvertSurfaceFormat(view, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+    SDL_FreeSurface(view);
+    return argb;
 }
 } // namespace
 
-PictureCache::PictureCache(SDL_Renderer* renderer, std::string assetsDir, Log& log)
-    : renderer_(renderer), assetsDir_(std::move(assetsDir)), log_(log), glyphs_(log) {}
+PictureCache::PictureCache(SDL_Renderer* renderer, std::string assetsDir, Log& log, std::string rasterDir)
+    : renderer_(renderer), assetsDir_(std::move(assetsDir)), log_(log), glyphs_(log),
+      rasters_(std::move(rasterDir)) {}
 
 PictureCache::~PictureCache() {
     clear();
 }
 
 void PictureCache::clear() {
-    for (auto& [name, source] : sources_) {
-        for (Sized& s : source.sizes)
-            SDL_DestroyTexture(s.picture.texture);
-        source.sizes.clear();
-    }
-    bytes_ = 0;
+    for (auto& [name, source] : sources_)
+        drop(source);
 }
 
 int PictureCache::bucket(float pixels) {
@@ -56,13 +77,33 @@ PictureCache::Picture PictureCache::find(Source& source, int width, int height, 
     return {};
 }
 
+PictureCache::Source& PictureCache::sourceOf(const Texture& texture) {
+    auto it = sources_.find(texture.name);
+    if (it == sources_.end())
+        it = sources_.emplace(texture.name, Source{}).first;
+    Source& source = it->second;
+    // The name now holds another picture: what was made from the old one goes.
+    if (source.version != texture.version || source.source != texture.source) {
+        drop(source);
+        source = Source{};
+        source.version = texture.version;
+        source.source = texture.source;
+    }
+    return source;
+}
+
+void PictureCache::drop(Source& source) {
+    for (Sized& s : source.sizes) {
+        bytes_ -= static_cast<std::size_t>(s.picture.width) * static_cast<std::size_t>(s.picture.height) * 4;
+        SDL_DestroyTexture(s.picture.texture);
+    }
+    source.sizes.clear();
+}
+
 PictureCache::Picture PictureCache::get(const Texture& texture, float pixelWidth, float pixelHeight,
                                         float naturalWidth, float naturalHeight, std::uint32_t tint) {
-    auto it = sources_.find(texture.source);
-    if (it == sources_.end())
-        it = sources_.emplace(texture.source, Source{}).first;
-    Source& source = it->second;
-    if (source.failed)
+    Source& source = sourceOf(texture);
+    if (source.failedIn == frame_)
         return {};
     if (tint != WHITE) {
         std::vector<std::uint32_t> tints;
@@ -72,10 +113,10 @@ PictureCache::Picture PictureCache::get(const Texture& texture, float pixelWidth
         if (tints.size() >= MAX_TINTS && std::find(tints.begin(), tints.end(), tint) == tints.end())
             tint = WHITE;
     }
-    if (endsWith(texture.source, ".png")) {
+    if (oneSize(texture)) {
         if (Picture p = find(source, 0, 0, tint); p.texture)
             return p;
-        return keep(source, 0, 0, make(texture, source, 0, 0, tint)); // a PNG has one size, kept as 0 x 0
+        return keep(source, 0, 0, make(texture, source, 0, 0, tint)); // kept as 0 x 0
     }
 
     auto clampSize = [](float f) { return std::clamp(static_cast<int>(std::lround(f)), 1, MAX_SIZE); };
@@ -122,29 +163,42 @@ PictureCache::Picture PictureCache::make(const Texture& texture, Source& source,
                                          std::uint32_t tint) {
     const std::string_view src = texture.source;
     SDL_Surface* surface = nullptr;
-    if (src.starts_with(GLYPH)) {
+    bool keepRaster = false; // an SVG slow to rasterise, rasterised now: kept for the next start
+    if (texture.bitmap) {
+        surface = fromBitmap(*texture.bitmap);
+        if (!surface)
+            return fail(source, "pictures: \"" + texture.name + "\" holds no valid pixels");
+    } else if (src.starts_with(GLYPH)) {
         const std::string_view rest = src.substr(GLYPH.size());
         const std::size_t colon = rest.find(':');
         const std::string_view style = colon == std::string_view::npos ? rest : rest.substr(0, colon);
         const std::string_view text = colon == std::string_view::npos ? "" : rest.substr(colon + 1);
         surface = glyphs_.paint(style, text, width, height);
     } else {
+        // A picture under the data folder is named by its absolute path.
+        const std::string path =
+            src.starts_with('/') ? std::string(src) : assetsDir_ + "/" + std::string(src);
         if (!source.loaded) {
-            source.loaded = true;
-            std::ifstream in(assetsDir_ + "/" + std::string(src), std::ios::binary);
+            std::ifstream in(path, std::ios::binary);
             source.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
             if (!in.good() && !in.eof())
                 source.bytes.clear();
+            source.loaded = !source.bytes.empty();
         }
-        if (source.bytes.empty()) {
-            log_.warning("pictures: cannot read " + assetsDir_ + "/" + std::string(src));
-            source.failed = true;
-            return {};
+        if (!source.loaded)
+            return fail(source, "pictures: cannot read " + path);
+        if (width > 0)
+            surface = rasters_.find(source.bytes, width, height);
+        if (!surface) {
+            const Uint64 start = SDL_GetPerformanceCounter();
+            SDL_RWops* rw = SDL_RWFromConstMem(source.bytes.data(), static_cast<int>(source.bytes.size()));
+            surface = width == 0 ? IMG_Load_RW(rw, 0) : IMG_LoadSizedSVG_RW(rw, width, height);
+            SDL_RWclose(rw);
+            const double took = static_cast<double>(SDL_GetPerformanceCounter() - start) /
+                                static_cast<double>(SDL_GetPerformanceFrequency());
+            keepRaster = width > 0 && took >= keepSlowerThan;
         }
-        SDL_RWops* rw = SDL_RWFromConstMem(source.bytes.data(), static_cast<int>(source.bytes.size()));
         // The SVG keeps its aspect inside width x height; stretch it to exactly that when they differ.
-        surface = endsWith(src, ".png") ? IMG_Load_RW(rw, 0) : IMG_LoadSizedSVG_RW(rw, width, height);
-        SDL_RWclose(rw);
         if (surface && width > 0 && (surface->w != width || surface->h != height)) {
             SDL_Surface* exact =
                 SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -158,22 +212,21 @@ PictureCache::Picture PictureCache::make(const Texture& texture, Source& source,
             SDL_FreeSurface(argb);
             SDL_FreeSurface(exact);
         }
+        if (!surface)
+            source.loaded = false; // perhaps not all there yet: read again next time
     }
-    if (!surface) {
-        log_.warning("pictures: cannot draw \"" + std::string(src) + "\": " + IMG_GetError());
-        source.failed = true;
-        return {};
-    }
+    if (!surface)
+        return fail(source, "pictures: cannot draw \"" + std::string(src) + "\": " + IMG_GetError());
     // One pixel order for every picture, the window's own, so that software blits take their fast paths.
     if (surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
         SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
         SDL_FreeSurface(surface);
         surface = argb;
-        if (!surface) {
-            source.failed = true;
-            return {};
-        }
+        if (!surface)
+            return fail(source, "pictures: cannot convert \"" + texture.name + "\": " + SDL_GetError());
     }
+    if (keepRaster)
+        rasters_.keep(source.bytes, surface);
     bool opaque = true;
     const Uint32 tr = tint >> 16 & 0xFF;
     const Uint32 tg = tint >> 8 & 0xFF;
@@ -192,14 +245,19 @@ PictureCache::Picture PictureCache::make(const Texture& texture, Source& source,
     SDL_UnlockSurface(surface);
     Picture picture{SDL_CreateTextureFromSurface(renderer_, surface), surface->w, surface->h, opaque, tint};
     SDL_FreeSurface(surface);
-    if (!picture.texture) {
-        log_.warning("pictures: cannot upload \"" + std::string(src) + "\": " + SDL_GetError());
-        source.failed = true;
-        return {};
-    }
+    if (!picture.texture)
+        return fail(source, "pictures: cannot upload \"" + texture.name + "\": " + SDL_GetError());
     SDL_SetTextureBlendMode(picture.texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(picture.texture, SDL_ScaleModeLinear);
     return picture;
+}
+
+PictureCache::Picture PictureCache::fail(Source& source, const std::string& why) {
+    source.failedIn = frame_;
+    if (!source.warned)
+        log_.warning(why);
+    source.warned = true;
+    return {};
 }
 
 void PictureCache::evict() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "runtime/sdl/GlyphPainter.h"
+#include "runtime/sdl/RasterFiles.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,9 +18,12 @@ namespace glint {
 class Log;
 struct Texture;
 
-// The pixels of the scene's textures for one renderer, made on first use and kept. A texture's source is
-// an SVG file under the assets folder, rasterised at the size it is drawn, a PNG file, or
-// "glyph:<style>:<text>" (see GlyphStyle).
+// The pixels of the scene's textures for one renderer, made on first use and kept, by texture name until
+// the name is given another picture (Texture::version). A texture's pixels are decoded ones it carries, or
+// come from its source: an SVG file under the assets folder, rasterised at the size it is drawn, a PNG or
+// JPEG file there, a picture file named by its absolute path (under the data folder), or
+// "glyph:<style>:<text>" (see GlyphStyle). A picture that cannot be read or drawn (a download that has not
+// finished) is tried again when it is asked for in a later frame.
 //
 // A picture is rasterised once at its natural size, the texture's design size in output pixels: what it
 // covers at scale 1, so that it is sharp and copied without scaling there. Drawn smaller (a shrinking
@@ -39,7 +43,9 @@ public:
     };
     static constexpr std::uint32_t WHITE = 0xFFFFFF;
 
-    PictureCache(SDL_Renderer* renderer, std::string assetsDir, Log& log);
+    // SVG rasters that took longer than keepSlowerThan to make are kept in `rasterDir` for the next run
+    // (see RasterFiles); none with it empty.
+    PictureCache(SDL_Renderer* renderer, std::string assetsDir, Log& log, std::string rasterDir = {});
     PictureCache(const PictureCache&) = delete;
     PictureCache& operator=(const PictureCache&) = delete;
     ~PictureCache();
@@ -48,7 +54,7 @@ public:
     // sheet cell), whose natural size is naturalWidth x naturalHeight, tinted `tint` (0xRRGGBB). Tints are
     // multiplied into the raster, since software blits that modulate are several times slower; a source
     // seen in more than MAX_TINTS tints gets the rest unbaked (Picture::tint says which). Empty when its
-    // source cannot be read or drawn, which is said once in the log.
+    // pixels cannot be read or drawn, which is said once in the log.
     Picture get(const Texture& texture, float pixelWidth, float pixelHeight, float naturalWidth,
                 float naturalHeight, std::uint32_t tint = WHITE);
     static constexpr int MAX_TINTS = 8;
@@ -61,6 +67,7 @@ public:
     // Pictures made so far, every size counted.
     std::size_t rasterised() const { return rasterised_; }
     std::size_t budget = 32u << 20;
+    double keepSlowerThan = 0.0002; // seconds: reading a raster back takes a small part of that
 
     // The raster height for a picture drawn `pixels` tall, larger than its natural size: steps of about
     // 19 %, multiples of 8 (so that 2 x 2 and 4 x 4 sheets split into whole pixels), at least 8.
@@ -76,7 +83,10 @@ private:
         std::uint64_t lastUse;
     };
     struct Source {
-        bool failed = false;
+        std::uint64_t version = 0; // of the texture it was made from
+        std::string source;
+        std::uint64_t failedIn = NEVER; // the frame in which making it last failed
+        bool warned = false;
         bool loaded = false;
         std::vector<char> bytes; // file contents, parsed again for each size
         std::vector<Sized> sizes;
@@ -84,7 +94,11 @@ private:
         int lastHeight = 0;
         int streak = 0;
     };
+    static constexpr std::uint64_t NEVER = ~std::uint64_t{0};
+    Source& sourceOf(const Texture& texture);
+    void drop(Source& source);
     Picture make(const Texture& texture, Source& source, int width, int height, std::uint32_t tint);
+    Picture fail(Source& source, const std::string& why);
     Picture keep(Source& source, int width, int height, Picture picture);
     Picture find(Source& source, int width, int height, std::uint32_t tint);
     void evict();
@@ -93,6 +107,7 @@ private:
     std::string assetsDir_;
     Log& log_;
     GlyphPainter glyphs_;
+    RasterFiles rasters_;
     std::map<std::string, Source, std::less<>> sources_;
     std::size_t bytes_ = 0;
     std::size_t rasterised_ = 0;

@@ -63,8 +63,8 @@ SceneDrawer::Rect unite(const SceneDrawer::Rect& a, const SceneDrawer::Rect& b) 
 }
 } // namespace
 
-SceneDrawer::SceneDrawer(SDL_Renderer* renderer, std::string assetsDir, Log& log)
-    : renderer_(renderer), pictures_(renderer, std::move(assetsDir), log) {}
+SceneDrawer::SceneDrawer(SDL_Renderer* renderer, std::string assetsDir, Log& log, std::string rasterDir)
+    : renderer_(renderer), pictures_(renderer, std::move(assetsDir), log, std::move(rasterDir)) {}
 
 std::vector<SceneDrawer::Quad> SceneDrawer::layout(const Runtime& runtime,
                                                    const std::vector<PictureRenderer*>& list) {
@@ -140,7 +140,7 @@ void SceneDrawer::layout(const Runtime& runtime, const std::vector<PictureRender
 
         Hash h;
         h.add(q.texture);
-        h.add(static_cast<std::uint64_t>(std::hash<std::string>{}(q.texture->source)));
+        h.add(q.texture->version); // new whenever the name is given another picture
         for (float f : q.xy)
             h.add(f);
         for (float f : q.uv)

@@ -59,7 +59,8 @@ public:
         std::uint64_t look; // everything above and the draw order's keys, hashed
     };
 
-    SceneDrawer(SDL_Renderer* renderer, std::string assetsDir, Log& log);
+    // `rasterDir` as for PictureCache.
+    SceneDrawer(SDL_Renderer* renderer, std::string assetsDir, Log& log, std::string rasterDir = {});
 
     static std::vector<Quad> layout(const Runtime& runtime, const std::vector<PictureRenderer*>& list);
     // The same into `quads`, reusing its memory frame after frame.

@@ -7,7 +7,8 @@ namespace glint {
 // Keeps SDL's video and event subsystems up for as long as it lives. Offscreen drawing and audio need
 // no session: the software renderer works without SDL_Init, and MixerAudio starts its own subsystem.
 // Throws std::runtime_error when there is no display: no video driver starts, or only one that shows
-// nothing (offscreen, dummy) unless SDL_VIDEODRIVER asks for it.
+// nothing (offscreen, dummy) unless SDL_VIDEODRIVER asks for it. Unless SDL_VIDEODRIVER names one, Wayland
+// is not tried where it cannot be reached, so that no probe writes to stderr before the game's message.
 class SdlSession {
 public:
     SdlSession();

@@ -6,19 +6,50 @@
 #include "runtime/sdl/WindowPresenter.h"
 
 #include <algorithm>
-#include <cstdint>
+#include <utility>
 
 namespace glint {
 
-WindowLoop::WindowLoop(Runtime& runtime, WindowPresenter& window, EventPump& events)
-    : runtime_(runtime), window_(window), events_(events) {}
+WindowLoop::WindowLoop(Runtime& runtime, WindowPresenter& window, EventPump& events, Clock clock)
+    : runtime_(runtime), window_(window), events_(events), clock_(std::move(clock)) {
+    if (!clock_.now)
+        clock_.now = &SdlSession::seconds;
+    if (!clock_.waitFor)
+        clock_.waitFor = [&events](double seconds) { return events.waitFor(seconds); };
+}
+
+void WindowLoop::step() {
+    const double now = clock_.now();
+    const double dt = std::clamp(now - last_, 0.0, planned_ + maxLate);
+    last_ = now;
+    if (beforeStep)
+        beforeStep();
+    runtime_.step(static_cast<float>(dt));
+}
+
+double WindowLoop::interval() const {
+    const double frame = 1 / frameRate;
+    return beforeStep ? frame : std::max(frame, static_cast<double>(runtime_.nextDueIn()));
+}
+
+bool WindowLoop::sleepUntil(double wake) {
+    for (double left = wake - clock_.now(); left > 0.0005; left = wake - clock_.now()) {
+        if (!clock_.waitFor(left))
+            return false;
+        // Only what the game or the window must answer ends the sleep: a pointer that merely passes over
+        // the window does not.
+        if (runtime_.nextDueIn() <= 0 || window_.needsPaint())
+            wake = std::min(wake, last_ + 1 / frameRate);
+    }
+    return true;
+}
 
 void WindowLoop::run(const std::function<bool()>& until) {
     // ---- set-up -----------------------------------------------------------------------------------------
     runtime_.setPresenter(&window_);
-    double last = SdlSession::seconds() - 1 / frameRate;
-    double next = last;
-    double changed = last;
+    runtime_.setWakeUp([&events = events_] { events.wake(); });
+    planned_ = 1 / frameRate;
+    last_ = clock_.now() - planned_; // the first step is one frame long
 
     while (true) {
         // ---- input --------------------------------------------------------------------------------------
@@ -26,38 +57,36 @@ void WindowLoop::run(const std::function<bool()>& until) {
             break;
 
         // ---- update and draw ----------------------------------------------------------------------------
-        const double now = SdlSession::seconds();
-        const float dt = static_cast<float>(std::clamp(now - last, 0.0, 0.25));
-        last = now;
-        const std::uint64_t drawn = window_.framesDrawn();
-        const std::uint64_t events = events_.handled();
-        if (beforeStep)
-            beforeStep();
-        runtime_.step(dt);
-        if (until && until())
-            break;
-        if (window_.framesDrawn() != drawn || events_.handled() != events)
-            changed = now;
-
-        // ---- wait for the next frame --------------------------------------------------------------------
-        const double quiet = now - changed;
-        const double interval = 1 / (quiet >= still.after  ? still.rate
-                                     : quiet >= slow.after ? slow.rate
-                                                           : frameRate);
-        next = std::max(next + interval, SdlSession::seconds());
-        bool open = true;
-        const std::uint64_t before = events_.handled();
-        for (double left = next - SdlSession::seconds(); open && left > 0.0005;
-             left = next - SdlSession::seconds()) {
-            open = events_.waitFor(left);
-            if (quiet >= slow.after && events_.handled() != before) {
-                next = SdlSession::seconds(); // input: back to full speed at once
-                break;
-            }
+        step();
+        if (until && until()) {
+            runtime_.setWakeUp({});
+            runtime_.setPresenter(nullptr);
+            return;
         }
-        if (!open)
+
+        // ---- sleep until something is due ---------------------------------------------------------------
+        planned_ = interval();
+        if (!sleepUntil(last_ + planned_))
             break;
     }
+    finish();
+}
+
+void WindowLoop::finish() {
+    // ---- after the quit step: outstanding work gets a moment ---------------------------------------------
+    const double end = clock_.now() + quitGrace;
+    if (runtime_.pendingPosts() > 0)
+        window_.hide();
+    while (runtime_.pendingPosts() > 0 && clock_.now() < end) {
+        planned_ = interval();
+        const double wake = std::min(last_ + planned_, end);
+        // The quit step has been sent: every event now ends a wait, and posts or due work are all that
+        // is left to do.
+        while (clock_.now() < wake && runtime_.nextDueIn() > 0)
+            clock_.waitFor(wake - clock_.now());
+        step();
+    }
+    runtime_.setWakeUp({});
     runtime_.setPresenter(nullptr);
 }
 

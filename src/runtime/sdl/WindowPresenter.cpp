@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <string>
 
 namespace glint {
 
@@ -27,6 +28,23 @@ SDL_Rect sdlRect(const SceneDrawer::Rect& r) {
     return {r.x, r.y, r.w, r.h};
 }
 
+// The bounds of every display together: no window needs to be drawn larger.
+SDL_Rect displaysBounds() {
+    SDL_Rect all{0, 0, 0, 0};
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+        SDL_Rect r;
+        if (SDL_GetDisplayBounds(i, &r) != 0)
+            continue;
+        if (all.w == 0)
+            all = r;
+        else
+            SDL_UnionRect(&all, &r, &all);
+    }
+    if (all.w <= 0 || all.h <= 0)
+        all = {0, 0, 16384, 16384}; // no display said how large it is
+    return all;
+}
+
 SceneDrawer::Rect intersect(const SceneDrawer::Rect& a, const SceneDrawer::Rect& b) {
     const int x0 = std::max(a.x, b.x);
     const int y0 = std::max(a.y, b.y);
@@ -37,7 +55,7 @@ SceneDrawer::Rect intersect(const SceneDrawer::Rect& a, const SceneDrawer::Rect&
 } // namespace
 
 WindowPresenter::WindowPresenter(Options options, Log& log)
-    : log_(log), assetsDir_(options.assetsDir), gpu_(options.gpu) {
+    : log_(log), assetsDir_(options.assetsDir), rasterDir_(options.rasterDir), gpu_(options.gpu) {
     int width = options.width;
     int height = options.height;
     if (width <= 0 || height <= 0) {
@@ -59,6 +77,8 @@ WindowPresenter::WindowPresenter(Options options, Log& log)
     if (!window_)
         throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
     SDL_SetWindowMinimumSize(window_, options.designWidth / 4, options.designHeight / 4);
+    const SDL_Rect displays = displaysBounds();
+    SDL_SetWindowMaximumSize(window_, displays.w, displays.h);
 
     int outputW = width;
     int outputH = height;
@@ -69,7 +89,7 @@ WindowPresenter::WindowPresenter(Options options, Log& log)
             SDL_GetRendererInfo(renderer_, &info);
             rendererName_ = info.name ? info.name : "gpu";
             SDL_GetRendererOutputSize(renderer_, &outputW, &outputH);
-            drawer_ = std::make_unique<SceneDrawer>(renderer_, assetsDir_, log_);
+            drawer_ = std::make_unique<SceneDrawer>(renderer_, assetsDir_, log_, rasterDir_);
         } else {
             log_.warning(std::string("window: no GPU renderer (") + SDL_GetError() +
                          "); drawing in software");
@@ -113,7 +133,30 @@ void WindowPresenter::place(int outputW, int outputH) {
     placement_ = {scale, static_cast<float>(viewport_.x), static_cast<float>(viewport_.y)};
 }
 
+bool WindowPresenter::fitDisplays() {
+    // A window manager keeps the window within its maximum size; without one (or with one that ignores
+    // it) a program can stretch it to any size, and its surface would take width x height x 4 bytes.
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    const SDL_Rect displays = displaysBounds();
+    if (w <= displays.w && h <= displays.h) {
+        oversized_ = false;
+        return true;
+    }
+    if (!oversized_)
+        log_.warning("window: " + std::to_string(w) + " x " + std::to_string(h) +
+                     " is larger than the displays; it is drawn at most at " + std::to_string(displays.w) +
+                     " x " + std::to_string(displays.h));
+    oversized_ = true;
+    SDL_SetWindowSize(window_, std::min(w, displays.w), std::min(h, displays.h));
+    SDL_GetWindowSize(window_, &w, &h);
+    return w <= displays.w && h <= displays.h;
+}
+
 bool WindowPresenter::prepare() {
+    if (!fitDisplays())
+        return false;
     int outputW = 0;
     int outputH = 0;
     if (gpu_) {
@@ -136,7 +179,7 @@ bool WindowPresenter::prepare() {
             renderer_ = SDL_CreateSoftwareRenderer(surface_);
             if (!renderer_)
                 return false;
-            drawer_ = std::make_unique<SceneDrawer>(renderer_, assetsDir_, log_);
+            drawer_ = std::make_unique<SceneDrawer>(renderer_, assetsDir_, log_, rasterDir_);
             dirty_ = true;
         }
         outputW = surface_->w;
@@ -175,12 +218,25 @@ void WindowPresenter::paintAll(const std::vector<SceneDrawer::Quad>& quads) {
     SDL_RenderSetClipRect(renderer_, &clip);
     drawer_->draw(quads);
     SDL_RenderSetClipRect(renderer_, nullptr);
-    if (gpu_) {
-        SDL_RenderPresent(renderer_);
-    } else {
+    if (!gpu_)
         SDL_RenderFlush(renderer_);
-        SDL_UpdateWindowSurface(window_);
+    push({});
+}
+
+void WindowPresenter::push(const std::vector<SDL_Rect>& rects) {
+    // The first frame is drawn before the window is shown, so that the first thing on screen is the
+    // finished picture.
+    if (!shown_) {
+        SDL_ShowWindow(window_);
+        shown_ = true;
     }
+    if (gpu_)
+        SDL_RenderPresent(renderer_);
+    else if (exposed_ || rects.empty())
+        SDL_UpdateWindowSurface(window_);
+    else
+        SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+    exposed_ = false;
 }
 
 void WindowPresenter::paintChanges(const std::vector<SceneDrawer::Quad>& quads,
@@ -200,11 +256,11 @@ void WindowPresenter::paintChanges(const std::vector<SceneDrawer::Quad>& quads,
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_RenderFlush(renderer_);
     if (!update.empty())
-        SDL_UpdateWindowSurfaceRects(window_, update.data(), static_cast<int>(update.size()));
+        push(update);
 }
 
 void WindowPresenter::present(Runtime& runtime) {
-    if (minimised_ || !prepare())
+    if (minimised_ || hidden_ || !prepare())
         return;
     std::vector<SceneDrawer::Quad>& quads = next_;
     SceneDrawer::layout(runtime, runtime.drawList(), placement_, quads);
@@ -215,12 +271,10 @@ void WindowPresenter::present(Runtime& runtime) {
         if (rects.empty()) {
             ++framesSkipped_;
             onScreen_.swap(next_);
+            if (exposed_)
+                push({}); // the surface still holds the picture that the window lost
             return;
         }
-    }
-    if (!shown_) {
-        SDL_ShowWindow(window_);
-        shown_ = true;
     }
     if (dirty_ || gpu_)
         paintAll(quads);
@@ -229,6 +283,33 @@ void WindowPresenter::present(Runtime& runtime) {
     onScreen_.swap(next_);
     dirty_ = false;
     ++framesDrawn_;
+}
+
+void WindowPresenter::expose() {
+    // A GPU's back buffer is undefined after it was presented; the window's surface is not.
+    if (gpu_)
+        dirty_ = true;
+    else
+        exposed_ = true;
+}
+
+void WindowPresenter::hide() {
+    SDL_HideWindow(window_);
+    hidden_ = true;
+}
+
+int WindowPresenter::outputWidth() const {
+    int w = surfaceWidth_;
+    if (gpu_)
+        SDL_GetRendererOutputSize(renderer_, &w, nullptr);
+    return w;
+}
+
+int WindowPresenter::outputHeight() const {
+    int h = surfaceHeight_;
+    if (gpu_)
+        SDL_GetRendererOutputSize(renderer_, nullptr, &h);
+    return h;
 }
 
 void WindowPresenter::resetPictures() {

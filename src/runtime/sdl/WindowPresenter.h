@@ -11,15 +11,18 @@
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Surface;
+struct SDL_Rect;
 
 namespace glint {
 
 class Log;
 
-// The game's window. It opens hidden and shows itself with the first frame, at the design frame's shape
-// and about 90 % of the display's height, resizable, at full resolution on HiDPI screens. The screen size
-// the game reads is fixed at start-up (the drawable size in pixels; in fullscreen the largest frame-shaped
-// part of it); later resizes and fullscreen letterbox that picture, keeping its aspect, and
+// The game's window. It opens hidden and shows itself once the first frame is drawn, at the design frame's
+// shape and about 90 % of the display's height, resizable up to the displays' size, at full resolution on
+// HiDPI screens. It never draws larger than the displays: stretched beyond them (where no window manager
+// holds it to its maximum size), it asks itself back to their size and draws nothing until it is. The screen
+// size the game reads is fixed at start-up (the drawable size in pixels; in fullscreen the largest
+// frame-shaped part of it); later resizes and fullscreen letterbox that picture, keeping its aspect, and
 // windowToScreen() maps pointer positions back through the letterbox.
 //
 // Drawing happens only when something on screen changed. By default SDL's software renderer draws into
@@ -32,6 +35,7 @@ public:
     struct Options {
         std::string title = "Glintfall";
         std::string assetsDir;
+        std::string rasterDir; // where large rasters are kept for the next start (see RasterFiles)
         bool fullscreen = false;
         bool gpu = false;
         int designWidth = 480;
@@ -54,8 +58,14 @@ public:
     void windowToScreen(float windowX, float windowY, float& x, float& y) const;
 
     void present(Runtime& runtime) override;
-    // The next present repaints everything (exposed, resized).
+    // The next present repaints everything (resized).
     void invalidate() { dirty_ = true; }
+    // The window lost what it showed (shown again, uncovered): the next present shows the picture again.
+    void expose();
+    // Whether the next present would draw even if the scene has not changed.
+    bool needsPaint() const { return dirty_ || exposed_; }
+    // Takes the window off the screen for good; nothing is drawn any more.
+    void hide();
     // After the renderer lost its textures.
     void resetPictures();
     void setMinimised(bool minimised);
@@ -67,17 +77,23 @@ public:
     SDL_Window* window() const { return window_; }
     const std::string& rendererName() const { return rendererName_; }
     bool shown() const { return shown_; }
+    // The pixels drawn into (0 before the first frame).
+    int outputWidth() const;
+    int outputHeight() const;
     std::uint64_t framesDrawn() const { return framesDrawn_; }
     std::uint64_t framesSkipped() const { return framesSkipped_; }
 
 private:
+    bool fitDisplays();
     bool prepare();
+    void push(const std::vector<SDL_Rect>& rects);
     void place(int outputW, int outputH);
     void paintAll(const std::vector<SceneDrawer::Quad>& quads);
     void paintChanges(const std::vector<SceneDrawer::Quad>& quads, std::vector<SceneDrawer::Rect>& rects);
 
     Log& log_;
     std::string assetsDir_;
+    std::string rasterDir_;
     bool gpu_;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
@@ -93,7 +109,10 @@ private:
     std::vector<SceneDrawer::Quad> onScreen_;
     std::vector<SceneDrawer::Quad> next_;
     bool dirty_ = true;
+    bool exposed_ = false;
     bool shown_ = false;
+    bool hidden_ = false;
+    bool oversized_ = false;
     bool minimised_ = false;
     std::uint64_t framesDrawn_ = 0;
     std::uint64_t framesSkipped_ = 0;

@@ -133,6 +133,20 @@ TEST_F(DiskAudio, ManyVoicesAtOnceGetChannels) {
     EXPECT_TRUE(device->playing(voices[4]));
 }
 
+TEST_F(DiskAudio, AClipGivenNewSamplesInPlacePlaysThem) {
+    // New samples in the same buffer, as a producer that reuses its memory would leave them: only the
+    // version tells.
+    AudioClip clip = square(0.1f, 1000);
+    std::unique_ptr<AudioDevice> device = MixerAudio::open(log);
+    device->stop(device->play(clip, 1, false));
+    const AudioClip loud = square(0.1f, 16000);
+    std::copy(loud.samples.begin(), loud.samples.end(), clip.samples.begin());
+    ++clip.version;
+    ASSERT_NE(device->play(clip, 1, false), 0u);
+    written(static_cast<std::uintmax_t>(44100) * 4 / 2);
+    EXPECT_GT(peak(device), 0.4f) << "16000 / 32768, not the old 1000";
+}
+
 TEST(AudioFallback, NoDeviceFallsBackToTheDummyDriverWithOneLine) {
     ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     Log log;

@@ -9,96 +9,24 @@
 #include "runtime/sdl/SdlSession.h"
 #include "runtime/sdl/WindowLoop.h"
 #include "runtime/sdl/WindowPresenter.h"
+#include "runtime/sdl/Xvfb.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
-#include <filesystem>
-#include <spawn.h>
-#include <sys/wait.h>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
 #include <unistd.h>
-
-extern char** environ;
+#include <utility>
 
 using namespace glint;
+using namespace glint::test;
 
 namespace {
-
-std::string onPath(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::string dirs = path ? path : "/usr/bin:/bin";
-    for (std::size_t start = 0; start <= dirs.size();) {
-        std::size_t end = dirs.find(':', start);
-        if (end == std::string::npos)
-            end = dirs.size();
-        const std::filesystem::path candidate = std::filesystem::path(dirs.substr(start, end - start)) / name;
-        if (::access(candidate.c_str(), X_OK) == 0)
-            return candidate.string();
-        start = end + 1;
-    }
-    return {};
-}
-
-pid_t spawn(const std::vector<std::string>& args, int keepFd = -1) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    (void)keepFd;
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-        pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
-int exitCode(pid_t pid) {
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid)
-        return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// An X server of our own, on the first free display number (Xvfb picks it and tells us through a pipe).
-class Xvfb {
-public:
-    explicit Xvfb(const std::string& binary) {
-        int fds[2];
-        if (::pipe(fds) != 0)
-            return;
-        pid_ = spawn({binary, "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24",
-                      "-nolisten", "tcp", "-noreset"},
-                     fds[1]);
-        ::close(fds[1]);
-        std::string number;
-        char ch;
-        while (pid_ > 0 && ::read(fds[0], &ch, 1) == 1 && ch != '\n')
-            number += ch;
-        ::close(fds[0]);
-        if (!number.empty())
-            display_ = ":" + number;
-    }
-    Xvfb(const Xvfb&) = delete;
-    Xvfb& operator=(const Xvfb&) = delete;
-    ~Xvfb() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    const std::string& display() const { return display_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string display_;
-};
 
 // The colour the window's surface holds at a window pixel, as 0xRRGGBB.
 std::uint32_t shown(SDL_Window* window, int x, int y) {
@@ -113,6 +41,9 @@ std::uint32_t shown(SDL_Window* window, int x, int y) {
 
 class Touches : public Component {
 public:
+    // Asks for every frame, so that the test's checks after each step keep running while the scene
+    // itself stands still.
+    void update() override {}
     void onTouchBegan() override { ++began; }
     void onTouchEnded() override { ++ended; }
     void onApplicationQuit() override { ++quits; }
@@ -121,19 +52,49 @@ public:
     int quits = 0;
 };
 
-TEST(Window, OpensTakesAClickThroughTheLetterboxAndQuitsCleanly) {
-    const std::string xvfb = onPath("Xvfb");
-    if (xvfb.empty())
-        GTEST_SKIP() << "no Xvfb binary";
-    const std::string xdotool = onPath("xdotool");
-    ASSERT_FALSE(xdotool.empty()) << "xdotool is needed with Xvfb (scripts/install-deps installs both)";
-    Xvfb server(xvfb);
-    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
-    ::setenv("DISPLAY", server.display().c_str(), 1);
-    ::unsetenv("WAYLAND_DISPLAY");
-    ::setenv("SDL_VIDEODRIVER", "x11", 1);
-    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+// A private X server, and SDL sent to it.
+struct OnXvfb : ::testing::Test {
+    std::string xdotool = onPath("xdotool");
+    std::optional<Xvfb> server;
 
+    void SetUp() override {
+        const std::string xvfb = onPath("Xvfb");
+        if (xvfb.empty())
+            GTEST_SKIP() << "no Xvfb binary";
+        ASSERT_FALSE(xdotool.empty()) << "xdotool is needed with Xvfb (scripts/install-deps installs both)";
+        server.emplace(xvfb);
+        ASSERT_FALSE(server->display().empty()) << "Xvfb did not start";
+        ::setenv("DISPLAY", server->display().c_str(), 1);
+        ::unsetenv("WAYLAND_DISPLAY");
+        ::setenv("SDL_VIDEODRIVER", "x11", 1);
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
+    void TearDown() override { ::unsetenv("SDL_AUDIODRIVER"); }
+};
+
+// Calls `fn` with every event as SDL queues it, inside the SDL call that makes it, for as long as it lives.
+class EventWatch {
+public:
+    explicit EventWatch(std::function<void(const SDL_Event&)> fn) : fn_(std::move(fn)) {
+        SDL_AddEventWatch(&EventWatch::call, this);
+    }
+    EventWatch(const EventWatch&) = delete;
+    EventWatch& operator=(const EventWatch&) = delete;
+    ~EventWatch() { SDL_DelEventWatch(&EventWatch::call, this); }
+
+private:
+    static int call(void* self, SDL_Event* event) {
+        static_cast<EventWatch*>(self)->fn_(*event);
+        return 0;
+    }
+    std::function<void(const SDL_Event&)> fn_;
+};
+
+bool isWindowEvent(const SDL_Event& e, SDL_WindowEventID id) {
+    return e.type == SDL_WINDOWEVENT && e.window.event == id;
+}
+
+TEST_F(OnXvfb, AWindowOpensTakesAClickThroughTheLetterboxAndQuitsCleanly) {
     test::SceneFiles files("window");
     const std::string title = "glint-smoke-" + std::to_string(::getpid());
     SdlSession session;
@@ -156,6 +117,13 @@ TEST(Window, OpensTakesAClickThroughTheLetterboxAndQuitsCleanly) {
     };
     Touches& left = half("Left", "red.svg", -1.2f);
     Touches& right = half("Right", "blue.svg", 1.2f);
+
+    // The window is shown with its first frame already drawn: at that moment its surface holds the picture.
+    std::uint32_t atShow = 0xFFFFFFFF;
+    const EventWatch showing([&](const SDL_Event& e) {
+        if (isWindowEvent(e, SDL_WINDOWEVENT_SHOWN))
+            atShow = shown(window.window(), 60, 200);
+    });
 
     EventPump events(rt, window);
     WindowLoop loop(rt, window, events);
@@ -217,9 +185,9 @@ TEST(Window, OpensTakesAClickThroughTheLetterboxAndQuitsCleanly) {
         timedOut = SdlSession::seconds() > deadline;
         return timedOut;
     });
-    ::unsetenv("SDL_AUDIODRIVER");
 
     EXPECT_FALSE(timedOut) << "stage " << stage;
+    EXPECT_EQ(atShow, 0xFF0000u) << "the first frame was drawn before the window was shown";
     EXPECT_EQ(leftBar, 0x000000u);
     EXPECT_EQ(leftHalf, 0xFF0000u);
     EXPECT_EQ(rightHalf, 0x0000FFu);
@@ -234,6 +202,81 @@ TEST(Window, OpensTakesAClickThroughTheLetterboxAndQuitsCleanly) {
     EXPECT_EQ(left.quits, 1) << "the quit step reached the scene once";
     EXPECT_GE(window.framesSkipped(), 18u) << "a still scene is not drawn again";
     EXPECT_LE(window.framesDrawn(), 6u);
+}
+
+// The process's peak resident memory in kB.
+long peakKilobytes() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("VmHWM:"))
+            return std::stol(line.substr(6));
+    return -1;
+}
+
+TEST_F(OnXvfb, AWindowStretchedFarBeyondTheDisplayDrawsAtMostAtItsSize) {
+    test::SceneFiles files("stretch");
+    const std::string title = "glint-stretch-" + std::to_string(::getpid());
+    SdlSession session;
+    Runtime rt;
+    WindowPresenter window({.title = title, .assetsDir = files.dir(), .width = 240, .height = 400}, rt.log());
+    rt.setScreenSize(window.screenWidth(), window.screenHeight());
+    auto& camera = rt.create("MainCamera").add<Camera>();
+    camera.orthographicSize = 4;
+    rt.setMainCamera(&camera);
+    SceneObject& picture = rt.create("Picture");
+    picture.add<PictureRenderer>(&rt.addTexture({"red", 100, 100, "red.svg"}), 4.8f, 8.0f);
+    picture.add<Touches>();
+
+    // What SDL heard of the window's size, as the X server reported it.
+    int widest = 0;
+    const EventWatch sizes([&](const SDL_Event& e) {
+        if (isWindowEvent(e, SDL_WINDOWEVENT_RESIZED))
+            widest = std::max(widest, e.window.data1);
+    });
+
+    EventPump events(rt, window);
+    WindowLoop loop(rt, window, events);
+    enum { OPENING, STRETCHING, SETTLING } stage = OPENING;
+    pid_t stretcher = -1;
+    std::uint64_t drawnAtStretch = 0;
+    const double deadline = SdlSession::seconds() + 30;
+    bool timedOut = false;
+    loop.run([&] {
+        switch (stage) {
+        case OPENING:
+            if (window.framesDrawn() > 0) {
+                // As a program would, with no window manager to hold the window to its maximum size.
+                stretcher = spawn(
+                    {xdotool, "search", "--name", "^" + title + "$", "windowsize", "%1", "20000", "20000"});
+                stage = STRETCHING;
+            }
+            break;
+        case STRETCHING:
+            if (widest >= 20000) {
+                drawnAtStretch = window.framesDrawn();
+                stage = SETTLING;
+            }
+            break;
+        case SETTLING:
+            break;
+        }
+        timedOut = SdlSession::seconds() > deadline;
+        return timedOut || (stage == SETTLING && window.framesDrawn() > drawnAtStretch);
+    });
+
+    EXPECT_FALSE(timedOut) << "stage " << stage;
+    ASSERT_GT(stretcher, 0);
+    EXPECT_EQ(exitCode(stretcher), 0) << "xdotool found and stretched the window";
+    EXPECT_GE(widest, 20000);
+    // The Xvfb screen is 1024 x 768.
+    EXPECT_LE(window.outputWidth(), 1024);
+    EXPECT_LE(window.outputHeight(), 768);
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(window.window(), &w, &h);
+    EXPECT_LE(w, 1024);
+    EXPECT_LE(h, 768);
+    EXPECT_LT(peakKilobytes(), 1L << 20) << "a 20000 x 20000 surface takes 1.6 GB";
 }
 
 } // namespace

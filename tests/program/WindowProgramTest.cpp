@@ -1,0 +1,205 @@
+// The window program from the outside: the real binary on a private X server, asked to quit at every
+// moment of its start-up, and started with no display at all.
+#include "runtime/sdl/Xvfb.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <poll.h>
+#include <spawn.h>
+#include <string>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace glint::test;
+
+namespace {
+
+const std::string PROGRAM = GLINT_BINARY_DIR "/src/glintfall";
+
+// The program running with our environment changed by `set` ("NAME=value") and `unset`, its standard error
+// on a pipe that the test reads.
+class Running {
+public:
+    Running(const std::vector<std::string>& args, const std::vector<std::string>& set,
+            const std::vector<std::string>& unset) {
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) {
+            const std::string var = *e;
+            const std::string name = var.substr(0, var.find('='));
+            bool dropped = false;
+            for (const std::string& s : set)
+                dropped |= s.substr(0, s.find('=')) == name;
+            for (const std::string& u : unset)
+                dropped |= u == name;
+            if (!dropped)
+                env.push_back(var);
+        }
+        env.insert(env.end(), set.begin(), set.end());
+        std::vector<std::string> argv{PROGRAM};
+        argv.insert(argv.end(), args.begin(), args.end());
+
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
+        if (posix_spawn(&pid_, PROGRAM.c_str(), &actions, nullptr, pointers(argv).data(),
+                        pointers(env).data()) != 0)
+            pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(fds[1]);
+        err_ = fds[0];
+        if (pid_ > 0)
+            pidfd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0)); // readable once it has ended
+    }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+    ~Running() {
+        if (pid_ > 0 && !status_) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        if (pidfd_ >= 0)
+            ::close(pidfd_);
+        if (err_ >= 0)
+            ::close(err_);
+    }
+
+    bool started() const { return pid_ > 0 && pidfd_ >= 0; }
+    void signal(int sig) const { ::kill(pid_, sig); }
+    const std::string& errors() const { return errors_; }
+
+    // Reads standard error until it holds `text`; false when it ends first or nothing comes for a while.
+    bool waitFor(const std::string& text) {
+        while (errors_.find(text) == std::string::npos)
+            if (!readSome())
+                return false;
+        return true;
+    }
+
+    // The wait status once the program has ended, or nothing if it has not within `seconds`.
+    std::optional<int> ended(int seconds) {
+        pollfd p{pidfd_, POLLIN, 0};
+        if (::poll(&p, 1, seconds * 1000) != 1)
+            return std::nullopt;
+        int status = 0;
+        if (::waitpid(pid_, &status, 0) == pid_)
+            status_ = status;
+        while (readSome()) {
+        }
+        return status_;
+    }
+
+private:
+    static std::vector<char*> pointers(std::vector<std::string>& strings) {
+        std::vector<char*> out;
+        for (std::string& s : strings)
+            out.push_back(s.data());
+        out.push_back(nullptr);
+        return out;
+    }
+    bool readSome() {
+        pollfd p{err_, POLLIN, 0};
+        if (::poll(&p, 1, 20000) != 1)
+            return false;
+        char buf[4096];
+        const ssize_t n = ::read(err_, buf, sizeof buf);
+        if (n <= 0)
+            return false;
+        errors_.append(buf, static_cast<std::size_t>(n));
+        return true;
+    }
+
+    pid_t pid_ = -1;
+    int pidfd_ = -1;
+    int err_ = -1;
+    std::string errors_;
+    std::optional<int> status_;
+};
+
+bool endedBy(int status, int sig) {
+    return WIFSIGNALED(status) && WTERMSIG(status) == sig;
+}
+
+struct WindowProgram : ::testing::Test {
+    std::optional<Xvfb> server;
+    std::filesystem::path data =
+        std::filesystem::temp_directory_path() / ("glint-window-program-" + std::to_string(::getpid()));
+
+    void SetUp() override {
+        ASSERT_TRUE(std::filesystem::exists(PROGRAM)) << PROGRAM << " is not built";
+        std::filesystem::create_directories(data);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(data, ignored);
+    }
+    void startServer() {
+        const std::string xvfb = onPath("Xvfb");
+        if (xvfb.empty())
+            GTEST_SKIP() << "no Xvfb binary";
+        server.emplace(xvfb);
+        ASSERT_FALSE(server->display().empty()) << "Xvfb did not start";
+    }
+    Running start() {
+        return Running({"--debug", "--data-dir", data.string()},
+                       {"DISPLAY=" + server->display(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"},
+                       {"WAYLAND_DISPLAY"});
+    }
+};
+
+TEST_F(WindowProgram, ASignalAtAnyMomentOfStartUpEndsTheGame) {
+    startServer();
+    // Every moment start-up reports, and none: a signal before the window ends the program at once, one
+    // after it quits the game through its frame loop, which then reports how many frames it drew.
+    struct Moment {
+        const char* after; // a line of the debug log; empty: at once
+        int sig;
+    };
+    const Moment moments[] = {
+        {"", SIGTERM},
+        {"start-up: window made", SIGTERM},
+        {"start-up: scene built", SIGTERM},
+        {"start-up: first frame shown", SIGINT},
+        {"start-up: sound on", SIGTERM},
+    };
+    for (int round = 0; round < 3; ++round)
+        for (const Moment& m : moments) {
+            SCOPED_TRACE(std::string("after \"") + m.after + "\", round " + std::to_string(round));
+            Running game = start();
+            ASSERT_TRUE(game.started());
+            if (*m.after) {
+                ASSERT_TRUE(game.waitFor(m.after)) << game.errors();
+            }
+            game.signal(m.sig);
+            const std::optional<int> status = game.ended(20);
+            ASSERT_TRUE(status) << "still running 20 s after the signal:\n" << game.errors();
+            const bool clean = WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
+            if (*m.after) {
+                EXPECT_TRUE(clean) << "status " << *status << "\n" << game.errors();
+                EXPECT_NE(game.errors().find("frames drawn"), std::string::npos) << game.errors();
+            } else {
+                EXPECT_TRUE(clean || endedBy(*status, m.sig)) << "status " << *status;
+            }
+        }
+}
+
+TEST_F(WindowProgram, WithNoDisplayOurMessageIsTheFirstLine) {
+    Running game({"--data-dir", data.string()}, {},
+                 {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "XDG_RUNTIME_DIR", "SDL_VIDEODRIVER"});
+    ASSERT_TRUE(game.started());
+    const std::optional<int> status = game.ended(30);
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1);
+    EXPECT_TRUE(game.errors().starts_with("glintfall: no display")) << game.errors();
+}
+
+} // namespace
