@@ -399,16 +399,19 @@ std::vector<Block*> MainPage::getGroup(Block& block) {
     return group;
 }
 
-std::vector<std::vector<Block*>> MainPage::getGroups() const {
+void MainPage::forEachGroup(const std::function<void(const std::vector<Block*>&)>& f) const {
     Field field = readField(blocks);
-    std::vector<std::vector<Block*>> groups;
+    std::vector<Block*> group;
+    group.reserve(DX * DY);
     std::vector<std::pair<int, int>> cells;
     cells.reserve(DX * DY);
     for (int r = 0; r < DY; ++r)
         for (int c = 0; c < DX; ++c)
-            if (field.codes[r][c] >= 0 && !field.taken[r][c])
-                searchGroup(field, *field.jewels[r][c], groups.emplace_back(), cells);
-    return groups;
+            if (field.codes[r][c] >= 0 && !field.taken[r][c]) {
+                group.clear();
+                searchGroup(field, *field.jewels[r][c], group, cells);
+                f(group);
+            }
 }
 
 std::vector<Block*> MainPage::getAdjacentSameColouredBlocks(Block& block) {

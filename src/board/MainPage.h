@@ -9,6 +9,7 @@
 #include "runtime/Vec3.h"
 
 #include <array>
+#include <functional>
 #include <vector>
 
 namespace glint {
@@ -74,9 +75,9 @@ public:
     // Tap resolution.
     void blockClicked(Block& block);
     std::vector<Block*> getGroup(Block& block);
-    // Every group on the field, each as getGroup gives it from its first jewel in reading order, in the
-    // order of those jewels. Bombs are in none.
-    std::vector<std::vector<Block*>> getGroups() const;
+    // f(group) for every group on the field, each as getGroup gives it from its first jewel in reading
+    // order, in the order of those jewels; the list is lent for the call. Bombs are in none.
+    void forEachGroup(const std::function<void(const std::vector<Block*>&)>& f) const;
     std::vector<Block*> getAdjacentSameColouredBlocks(Block& block);
     bool getBlockIsInGroup(const Block& block, const std::vector<Block*>& group) const;
     std::vector<Block*> getExplodeGroup(Block& block);

@@ -67,12 +67,13 @@ bool DemoPlayer::due() {
 
 bool DemoPlayer::chooseTarget(const MainPage& p, int& row, int& column) {
     std::size_t best = 0;
-    for (const std::vector<Block*>& group : p.getGroups())
+    p.forEachGroup([&](const std::vector<Block*>& group) {
         if (group.size() > best) {
             best = group.size();
             row = group.front()->indexY;
             column = group.front()->indexX;
         }
+    });
     std::vector<const Block*> bombs;
     for (int r = 0; r < DY; ++r)
         for (int c = 0; c < DX; ++c)

@@ -1,5 +1,10 @@
 #include "program/GameApp.h"
 
+#include "data/GameConfig.h"
+#include "data/GameData.h"
+#include "data/PrefStore.h"
+#include "platform/PhoneInterface.h"
+#include "platform/UHttp.h"
 #include "program/DemoPlayer.h"
 #include "program/GameProbe.h"
 #include "program/ScriptConsole.h"
@@ -75,6 +80,17 @@ std::string GameApp::soundsDir() const {
     return std::filesystem::is_directory(installed, ec) ? installed : GLINT_BUILT_SOUNDS;
 }
 
+void GameApp::setUpGame(Runtime& runtime) const {
+    GameData::Platform = options_.platform == "iphone" ? GameConfig::IPHONE : GameConfig::ANDROID;
+    GameData::IsDebug = options_.debug;
+    if (!options_.server.empty())
+        GameData::ServerHost = options_.server;
+    PhoneInterface::serverPort = options_.serverPort;
+    GameData::setStore(PrefStore::open(options_.dataDir, runtime.log(), runtime.now()));
+    if (GameData::store().persistent())
+        UHttp::setDataFolder(options_.dataDir);
+}
+
 int GameApp::run() {
     try {
         return options_.headless ? runHeadless() : runWindow();
@@ -120,6 +136,7 @@ int GameApp::runWindow() {
     auto sound = std::make_unique<AudioSwitch>(nullptr);
     AudioSwitch& audio = *sound;
     runtime.setAudioDevice(std::move(sound));
+    setUpGame(runtime);
     GameScene::build(runtime, soundsDir());
     reached("scene built");
 
@@ -167,6 +184,7 @@ int GameApp::runHeadless() {
         .clock = fixedDate,
     });
     runtime.log().setDebug(options_.debug);
+    setUpGame(runtime);
     GameScene::build(runtime, soundsDir());
     // The first frame starts the game up, so a script begins on the menu.
     runtime.step();

@@ -7,6 +7,8 @@
 
 namespace glint {
 
+class Runtime;
+
 // The program: builds the run time, the back end the command line asks for and the game's scene, then
 // runs the window's frame loop, or headless the script or the demo on the frame clock.
 class GameApp {
@@ -25,6 +27,8 @@ private:
     std::string soundsDir() const;
     int runWindow();
     int runHeadless();
+    // The game's process-wide settings from the command line, and its saved data from the data folder.
+    void setUpGame(Runtime& runtime) const;
 
     CommandLine options_;
     std::string assetsDir_;

@@ -305,6 +305,8 @@ TEST_F(Tap, GroupSearchIsBreadthFirstOverSameColouredNeighboursUpDownLeftRight) 
                     groups.push_back(group);
                 }
             }
-        EXPECT_EQ(page->getGroups(), groups) << field << ": every group once";
+        std::vector<std::vector<Block*>> searched;
+        page->forEachGroup([&](const std::vector<Block*>& group) { searched.push_back(group); });
+        EXPECT_EQ(searched, groups) << field << ": every group once";
     }
 }
