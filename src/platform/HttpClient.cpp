@@ -58,10 +58,14 @@ HttpClient::~HttpClient() {
     curl_multi_cleanup(multiOf(multi_));
 }
 
+HttpClient* HttpClient::find(Runtime& runtime) {
+    SceneObject* existing = runtime.root().child(OBJECT_NAME);
+    return existing ? existing->get<HttpClient>() : nullptr;
+}
+
 HttpClient& HttpClient::of(Runtime& runtime) {
-    if (SceneObject* existing = runtime.root().child(OBJECT_NAME))
-        if (HttpClient* client = existing->get<HttpClient>())
-            return *client;
+    if (HttpClient* client = find(runtime))
+        return *client;
     return runtime.create(OBJECT_NAME).add<HttpClient>();
 }
 
@@ -207,7 +211,7 @@ void HttpClient::wait(double seconds) {
     curl_multi_poll(multiOf(multi_), nullptr, 0, static_cast<int>(seconds * 1000), nullptr);
 }
 
-void HttpClient::finish(double seconds) {
+void HttpClient::settle(double seconds) {
     using Clock = std::chrono::steady_clock;
     const auto end = Clock::now() + std::chrono::duration<double>(seconds);
     int running = static_cast<int>(transfers_.size());
@@ -215,9 +219,13 @@ void HttpClient::finish(double seconds) {
         curl_multi_perform(multiOf(multi_), &running);
         const double left = std::chrono::duration<double>(end - Clock::now()).count();
         if (running == 0 || left <= 0)
-            break;
+            return;
         curl_multi_poll(multiOf(multi_), nullptr, 0, std::max(1, static_cast<int>(left * 1000)), nullptr);
     }
+}
+
+void HttpClient::finish(double seconds) {
+    settle(seconds);
     while (!transfers_.empty())
         remove(transfers_.size() - 1);
 }

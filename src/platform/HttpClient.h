@@ -49,6 +49,8 @@ public:
 
     // The run time's client, made on first use.
     static HttpClient& of(Runtime& runtime);
+    // The client of this run time, if any request has made it.
+    static HttpClient* find(Runtime& runtime);
 
     RequestId get(const SceneObject& owner, std::string url, std::size_t limit, Done done);
     RequestId post(const SceneObject& owner, std::string url, const Form& form, std::size_t limit, Done done);
@@ -69,6 +71,10 @@ public:
     void wait(double seconds);
     // Gives the open transfers up to `seconds` to finish, then abandons the rest; no callback runs.
     void finish(double seconds);
+    // Waits, up to `seconds`, until every open transfer has finished on the wire, so that the next frame
+    // delivers them all. A headless run calls it before each frame: its completions then fall on frames
+    // that the script decides, not on the network's timing. Between frames only.
+    void settle(double seconds);
 
     double timeout() const { return timeout_; }
     // For transfers started from now on.

@@ -3,6 +3,7 @@
 #include "data/GameConfig.h"
 #include "data/GameData.h"
 #include "data/PrefStore.h"
+#include "platform/HttpClient.h"
 #include "platform/PhoneInterface.h"
 #include "platform/UHttp.h"
 #include "program/DemoPlayer.h"
@@ -206,7 +207,10 @@ int GameApp::runHeadless() {
                 return camera->savePng(path, error);
             },
         .beforeStep =
-            [&demo] {
+            [&demo, &runtime] {
+                // The network answers on the next frame, whatever its timing, so a run repeats.
+                if (HttpClient* http = HttpClient::find(runtime))
+                    http->settle(HttpClient::TIMEOUT);
                 if (demo)
                     demo->step();
             },

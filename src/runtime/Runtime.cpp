@@ -615,12 +615,15 @@ void Runtime::admit() {
 }
 
 void Runtime::forEachComponent(const std::function<void(Component&)>& fn) {
-    // Handles first: the hooks may change the tree.
+    // Handles first: the hooks may change the tree. Children come before their parent, so that an owner
+    // (the game controller) sees what its parts (the page on screen) did in the same step.
     std::vector<ObjectRef> objects;
-    walk(*root_, [&](SceneObject& o) {
+    const auto collect = [&objects](const auto& self, SceneObject& o) -> void {
+        for (const auto& child : o.children())
+            self(self, *child);
         objects.push_back(ObjectRef(&o));
-        return Walk::Into;
-    });
+    };
+    collect(collect, *root_);
     for (const ObjectRef& ref : objects)
         if (SceneObject* o = ref.get())
             for (std::size_t i = 0; i < o->components_.size(); ++i)

@@ -358,23 +358,39 @@ TEST(Runtime, ADestroyedObjectHearsNoEnableWhenActivated) {
     EXPECT_EQ(probe.enabled, 0);
 }
 
-TEST(Runtime, PauseAndQuitStepsReachEveryComponent) {
+// Children hear the steps before their parent: the controller sends the best score that its page has just
+// stored when it went to the background.
+TEST(Runtime, PauseAndQuitStepsReachEveryComponentChildrenFirst) {
     class Lifecycle : public Component {
     public:
-        void onApplicationPause(bool p) override { pauses.push_back(p); }
-        void onApplicationQuit() override { ++quits; }
+        explicit Lifecycle(std::string& heard) : heard_(heard) {}
+        void onApplicationPause(bool p) override {
+            pauses.push_back(p);
+            heard_ += object().name();
+        }
+        void onApplicationQuit() override {
+            ++quits;
+            heard_ += object().name();
+        }
         std::vector<bool> pauses;
         int quits = 0;
+
+    private:
+        std::string& heard_;
     };
     Runtime rt;
-    auto& a = rt.create("a").add<Lifecycle>();
-    auto& b = rt.create("b", &a.object()).add<Lifecycle>();
+    std::string heard;
+    auto& a = rt.create("a").add<Lifecycle>(heard);
+    auto& b = rt.create("b", &a.object()).add<Lifecycle>(heard);
+    rt.create("c", &a.object()).add<Lifecycle>(heard);
+    rt.create("d").add<Lifecycle>(heard);
     rt.applicationPause(true);
     rt.applicationPause(false);
     rt.applicationQuit();
     EXPECT_EQ(a.pauses, (std::vector<bool>{true, false}));
     EXPECT_EQ(b.pauses, (std::vector<bool>{true, false}));
     EXPECT_EQ(a.quits + b.quits, 2);
+    EXPECT_EQ(heard, "bcadbcadbcad");
 }
 
 TEST(Runtime, KeysAreSeenDuringTheNextFrameOnly) {

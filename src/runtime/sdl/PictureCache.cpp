@@ -145,7 +145,8 @@ PictureCache::Picture PictureCache::get(const Texture& texture, float pixelWidth
     }
     if (Picture p = find(source, width, height, tint); p.texture)
         return p;
-    return keep(source, width, height, make(texture, source, width, height, tint));
+    const bool atNatural = natural && width == clampSize(naturalWidth) && height == clampSize(naturalHeight);
+    return keep(source, width, height, make(texture, source, width, height, tint, atNatural));
 }
 
 PictureCache::Picture PictureCache::keep(Source& source, int width, int height, Picture picture) {
@@ -160,7 +161,7 @@ PictureCache::Picture PictureCache::keep(Source& source, int width, int height, 
 }
 
 PictureCache::Picture PictureCache::make(const Texture& texture, Source& source, int width, int height,
-                                         std::uint32_t tint) {
+                                         std::uint32_t tint, bool lasting) {
     const std::string_view src = texture.source;
     SDL_Surface* surface = nullptr;
     bool keepRaster = false; // an SVG slow to rasterise, rasterised now: kept for the next start
@@ -187,7 +188,7 @@ PictureCache::Picture PictureCache::make(const Texture& texture, Source& source,
         }
         if (!source.loaded)
             return fail(source, "pictures: cannot read " + path);
-        if (width > 0)
+        if (lasting)
             surface = rasters_.find(source.bytes, width, height);
         if (!surface) {
             const Uint64 start = SDL_GetPerformanceCounter();
@@ -196,7 +197,7 @@ PictureCache::Picture PictureCache::make(const Texture& texture, Source& source,
             SDL_RWclose(rw);
             const double took = static_cast<double>(SDL_GetPerformanceCounter() - start) /
                                 static_cast<double>(SDL_GetPerformanceFrequency());
-            keepRaster = width > 0 && took >= keepSlowerThan;
+            keepRaster = lasting && took >= keepSlowerThan;
         }
         // The SVG keeps its aspect inside width x height; stretch it to exactly that when they differ.
         if (surface && width > 0 && (surface->w != width || surface->h != height)) {

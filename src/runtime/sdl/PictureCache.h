@@ -43,8 +43,8 @@ public:
     };
     static constexpr std::uint32_t WHITE = 0xFFFFFF;
 
-    // SVG rasters that took longer than keepSlowerThan to make are kept in `rasterDir` for the next run
-    // (see RasterFiles); none with it empty.
+    // SVG rasters at their natural size that took longer than keepSlowerThan to make are kept in
+    // `rasterDir` for the next run (see RasterFiles); none with it empty.
     PictureCache(SDL_Renderer* renderer, std::string assetsDir, Log& log, std::string rasterDir = {});
     PictureCache(const PictureCache&) = delete;
     PictureCache& operator=(const PictureCache&) = delete;
@@ -97,7 +97,10 @@ private:
     static constexpr std::uint64_t NEVER = ~std::uint64_t{0};
     Source& sourceOf(const Texture& texture);
     void drop(Source& source);
-    Picture make(const Texture& texture, Source& source, int width, int height, std::uint32_t tint);
+    // `lasting`: at the picture's natural size, as it is drawn at every start (not a step of a tween), so
+    // worth keeping on disk.
+    Picture make(const Texture& texture, Source& source, int width, int height, std::uint32_t tint,
+                 bool lasting = false);
     Picture fail(Source& source, const std::string& why);
     Picture keep(Source& source, int width, int height, Picture picture);
     Picture find(Source& source, int width, int height, std::uint32_t tint);

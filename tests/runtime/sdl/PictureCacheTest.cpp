@@ -115,11 +115,12 @@ TEST_F(Pictures, ASlowRasterIsKeptForTheNextRunAndLoadedThenInsteadOfMadeAgain) 
         EXPECT_EQ(shows(firstRun.get({"quick", 100, 100, "red.svg", nullptr, 2}, 64, 64, 64, 64)), 0xFF0000u);
         firstRun.keepSlowerThan = 0; // every one is
         EXPECT_EQ(shows(firstRun.get(big, 256, 256, 256, 256)), 0xFF0000u);
+        EXPECT_EQ(shows(firstRun.get(big, 600, 600, 256, 256)), 0xFF0000u) << "a step of a growing tween";
     }
     std::vector<std::filesystem::path> kept;
     for (const auto& e : std::filesystem::directory_iterator(folder))
         kept.push_back(e.path());
-    ASSERT_EQ(kept.size(), 1u) << "only the slow raster";
+    ASSERT_EQ(kept.size(), 1u) << "only the slow one at its natural size";
 
     // Paint the kept raster blue: the next run shows what the file holds.
     RasterFiles files(folder);
