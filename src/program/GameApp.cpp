@@ -163,7 +163,7 @@ int GameApp::runWindow() {
     if (options_.debug)
         runtime.log().debug("window: " + std::to_string(window.framesDrawn()) + " frames drawn, " +
                             std::to_string(window.framesSkipped()) + " unchanged (" + window.rendererName() +
-                            ")");
+                            "), pictures " + std::to_string(window.pictureBytes() >> 10) + " kB");
     return 0;
 }
 

@@ -262,7 +262,7 @@ TEST_F(Effects, AStarDriftsAlongItsAxisByItsDriftStrengthenedByUpToHalf) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<Effect_starDis*> stars;
+        std::vector<Ref<Effect_starDis>> stars;
         std::vector<Vec3> before;
         for (int i = 0; i < 100; ++i) {
             stars.push_back(&makeStar({0, 0, 0}, c.para));
@@ -277,7 +277,12 @@ TEST_F(Effects, AStarDriftsAlongItsAxisByItsDriftStrengthenedByUpToHalf) {
         stepOf(*stars.front());
         float slowest = 1;
         float fastest = 0;
+        int survivors = 0;
         for (std::size_t i = 0; i < stars.size(); ++i) {
+            // A star that starts small may shrink away on its first step; the rest show how they drift.
+            if (!stars[i])
+                continue;
+            ++survivors;
             const Vec3 now = stars[i]->object().position();
             const float drift = c.vertical ? now.y - before[i].y : now.x - before[i].x;
             EXPECT_NEAR(c.vertical ? now.x : now.y, c.vertical ? before[i].x : before[i].y, 1e-6f)
@@ -286,13 +291,15 @@ TEST_F(Effects, AStarDriftsAlongItsAxisByItsDriftStrengthenedByUpToHalf) {
             fastest = std::max(fastest, std::abs(drift));
             EXPECT_EQ(drift > 0, c.least > 0);
         }
+        EXPECT_GE(survivors, 50);
         EXPECT_GE(slowest, std::abs(c.least) - 1e-5f);
         EXPECT_LE(fastest, std::abs(c.most) + 1e-5f);
         // The strengthening is spread over the whole half.
         EXPECT_LT(slowest, std::abs(c.least) + 0.1f * std::abs(c.most - c.least));
         EXPECT_GT(fastest, std::abs(c.most) - 0.1f * std::abs(c.most - c.least));
-        for (Effect_starDis* s : stars)
-            s->object().destroy();
+        for (const Ref<Effect_starDis>& s : stars)
+            if (s)
+                s->object().destroy();
         rt.step(DT);
     }
 }
@@ -456,6 +463,7 @@ TEST_F(Effects, AStarRingSpiralsIntoItsCentreThenTheCentreFadesAndAllGo) {
     ring.StarObj = smallStar;
     ring.init();
     const ObjectRef ref(&o);
+    float step = ring.step; // the last step's size, kept while the ring lives
     int spiralSteps = 0;
     int fadeSteps = 0;
     float radius = ring.radius;
@@ -465,6 +473,7 @@ TEST_F(Effects, AStarRingSpiralsIntoItsCentreThenTheCentreFadesAndAllGo) {
         rt.step(DT);
         if (!ref)
             break;
+        step = ring.step;
         if (ring.radius < radius) {
             ++spiralSteps;
             radius = ring.radius;
@@ -500,7 +509,7 @@ TEST_F(Effects, AStarRingSpiralsIntoItsCentreThenTheCentreFadesAndAllGo) {
     // 0.6 minus the last radius, a tenth a step, and the step that takes it below 0.01 ends the ring.
     EXPECT_EQ(spiralSteps, 18);
     EXPECT_EQ(fadeSteps, 3);
-    EXPECT_LE(radius - ring.step, 0.1f);
+    EXPECT_LE(radius - step, 0.1f);
     // One step every 0.03 s: every second frame here.
     EXPECT_NEAR(rt.time() - start, (18 + 4) * 2 * DT, 2 * DT);
 }

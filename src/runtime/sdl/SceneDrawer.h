@@ -75,6 +75,7 @@ public:
     void draw(const std::vector<Quad>& quads, const Rect& clip);
 
     PictureCache& pictures() { return pictures_; }
+    const PictureCache& pictures() const { return pictures_; }
 
 private:
     void paint(const Quad& quad);

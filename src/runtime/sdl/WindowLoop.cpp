@@ -51,29 +51,34 @@ void WindowLoop::run(const std::function<bool()>& until) {
     planned_ = 1 / frameRate;
     last_ = clock_.now() - planned_; // the first step is one frame long
 
+    if (frames(until))
+        finish();
+
+    // ---- tear-down --------------------------------------------------------------------------------------
+    runtime_.setWakeUp({});
+    runtime_.setPresenter(nullptr);
+}
+
+bool WindowLoop::frames(const std::function<bool()>& until) {
     while (true) {
         // ---- input --------------------------------------------------------------------------------------
         if (!events_.poll())
-            break;
+            return true;
 
         // ---- update and draw ----------------------------------------------------------------------------
         step();
-        if (until && until()) {
-            runtime_.setWakeUp({});
-            runtime_.setPresenter(nullptr);
-            return;
-        }
+        if (until && until())
+            return false;
 
         // ---- sleep until something is due ---------------------------------------------------------------
         planned_ = interval();
         if (!sleepUntil(last_ + planned_))
-            break;
+            return true;
     }
-    finish();
 }
 
 void WindowLoop::finish() {
-    // ---- after the quit step: outstanding work gets a moment ---------------------------------------------
+    // The window goes at once; outstanding work gets a moment.
     const double end = clock_.now() + quitGrace;
     if (runtime_.pendingPosts() > 0)
         window_.hide();
@@ -86,8 +91,6 @@ void WindowLoop::finish() {
             clock_.waitFor(wake - clock_.now());
         step();
     }
-    runtime_.setWakeUp({});
-    runtime_.setPresenter(nullptr);
 }
 
 } // namespace glint

@@ -41,10 +41,13 @@ public:
     void run(const std::function<bool()>& until = {});
 
 private:
+    // The frames, until the quit step (true) or until `until` says so (false).
+    bool frames(const std::function<bool()>& until);
+    // After the quit step.
+    void finish();
     void step();
     // Sleeps until `wake`, or less as above; false once the run should end.
     bool sleepUntil(double wake);
-    void finish();
     // How long after the last step the next one is due.
     double interval() const;
 

@@ -312,6 +312,10 @@ int WindowPresenter::outputHeight() const {
     return h;
 }
 
+std::size_t WindowPresenter::pictureBytes() const {
+    return drawer_ ? drawer_->pictures().bytes() : 0;
+}
+
 void WindowPresenter::resetPictures() {
     if (drawer_)
         drawer_->pictures().clear();

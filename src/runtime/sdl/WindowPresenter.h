@@ -82,6 +82,8 @@ public:
     int outputHeight() const;
     std::uint64_t framesDrawn() const { return framesDrawn_; }
     std::uint64_t framesSkipped() const { return framesSkipped_; }
+    // Memory the pictures take now.
+    std::size_t pictureBytes() const;
 
 private:
     bool fitDisplays();
