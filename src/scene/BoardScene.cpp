@@ -26,14 +26,8 @@ namespace {
 constexpr float PX = SceneKit::PX;
 constexpr int JEWELS = 5;
 
-struct Art {
-    const char* name;
-    int width;
-    int height;
-};
-
 // Sizes in design pixels, as drawn.
-constexpr Art BOARD_ART[] = {
+constexpr SceneKit::Art BOARD_ART[] = {
     {"jewel_0", 42, 42},          {"jewel_1", 42, 42},       {"jewel_2", 42, 42},      {"jewel_3", 42, 42},
     {"jewel_4", 42, 42},          {"bomb", 42, 42},          {"bomb_row", 42, 42},     {"bomb_col", 42, 42},
     {"direction_marker", 16, 16}, {"board_frame", 478, 560}, {"time_bar_bg", 462, 14}, {"time_bar", 462, 14},
@@ -95,8 +89,7 @@ void keyboardCursor(Runtime& r, SceneObject& root, const Texture* picture) {
 } // namespace
 
 void BoardScene::registerContent(Runtime& rt) {
-    for (const Art& art : BOARD_ART)
-        rt.addTexture({art.name, art.width, art.height, std::string("art/") + art.name + ".svg"});
+    SceneKit::addArt(rt, BOARD_ART);
 }
 
 void BoardScene::registerTemplates(Runtime& rt) {

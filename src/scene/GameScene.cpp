@@ -29,22 +29,14 @@ namespace {
 
 constexpr int SAMPLE_RATE = GameScene::SAMPLE_RATE;
 
-struct Art {
-    const char* name;
-    int width;
-    int height;
-};
-
 // Sizes in design pixels, as drawn.
-constexpr Art ART[] = {
-    {"explosion_sheet", 256, 256}, {"star", 24, 24},         {"band", 480, 42},      {"background", 480, 800},
-    {"button", 200, 64},           {"button_round", 64, 64}, {"icon_pause", 64, 64}, {"window", 400, 420},
-    {"badge_record", 160, 80},     {"logo", 400, 120},
+constexpr SceneKit::Art ART[] = {
+    {"background", 480, 800}, {"button", 200, 64},       {"button_round", 64, 64}, {"icon_pause", 64, 64},
+    {"window", 400, 420},     {"badge_record", 160, 80}, {"logo", 400, 120},
 };
 
 void registerContent(Runtime& rt, const std::string& soundsDir) {
-    for (const Art& art : ART)
-        rt.addTexture({art.name, art.width, art.height, std::string("art/") + art.name + ".svg"});
+    SceneKit::addArt(rt, ART);
     for (const std::string& name : ClipSynth::clipNames())
         rt.addClip({name, SAMPLE_RATE, ClipSynth::load(name, SAMPLE_RATE, soundsDir)});
 }
@@ -78,16 +70,7 @@ void GameScene::build(Runtime& rt, const std::string& soundsDir) {
     SceneObject& soundObject = rt.create("SoundManage");
     soundObject.add<AudioOutput>();
     auto& sound = soundObject.add<SoundManage>();
-    sound.HighScoreClip = rt.clip("HighScoreClip");
-    sound.BubbleClip = rt.clip("BubbleClip");
-    sound.AddScoreClip = rt.clip("AddScoreClip");
-    sound.CrushClip = rt.clip("CrushClip");
-    sound.BombClip = rt.clip("BombClip");
-    sound.rowBombClip = rt.clip("rowBombClip");
-    sound.BounsClip = rt.clip("BounsClip");
-    sound.AddRowClip = rt.clip("AddRowClip");
-    sound.ErrorClip = rt.clip("ErrorClip");
-    sound.GameOverClip = rt.clip("GameOverClip");
+    sound.takeClips(rt);
 
     SceneObject& musicObject = rt.create("MusicManage");
     auto& tune = musicObject.add<AudioOutput>();

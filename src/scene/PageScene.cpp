@@ -25,16 +25,10 @@ namespace {
 
 constexpr float PX = SceneKit::PX;
 
-struct Art {
-    const char* name;
-    int width;
-    int height;
-};
-
-constexpr Art PAGE_ART[] = {
-    {"icon_sound", 64, 64}, {"icon_cross", 64, 64}, {"icon_help", 64, 64},     {"icon_trophy", 64, 64},
-    {"icon_rank", 64, 64},  {"icon_share", 64, 64}, {"icon_feedback", 64, 64}, {"icon_back", 64, 64},
-    {"deco_line", 440, 20}, {"deco_edge", 480, 60}, {"menu_icon", 150, 150},
+constexpr SceneKit::Art PAGE_ART[] = {
+    {"icon_sound", 64, 64}, {"icon_cross", 64, 64}, {"icon_help", 64, 64},           {"icon_trophy", 64, 64},
+    {"icon_rank", 64, 64},  {"icon_share", 64, 64}, {"icon_feedback", 64, 64},       {"icon_back", 64, 64},
+    {"deco_line", 440, 20}, {"deco_edge", 480, 60}, {"menu_icon", 150, 150, "icon"},
 };
 
 // Advance of each character of UFont::Font_String in Comfortaa Bold, as a share of its cap height
@@ -126,10 +120,7 @@ float PageScene::digitAdvance() {
 }
 
 void PageScene::registerCommon(Runtime& rt) {
-    for (const Art& art : PAGE_ART)
-        rt.addTexture(
-            {art.name, art.width, art.height,
-             std::string("art/") + (std::string(art.name) == "menu_icon" ? "icon" : art.name) + ".svg"});
+    SceneKit::addArt(rt, PAGE_ART);
 
     std::array<const Template*, UFont::blank_Num> fonts0{}, fonts1{};
     std::array<float, UFont::blank_Num> sizes0{}, sizes1{};

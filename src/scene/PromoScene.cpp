@@ -44,13 +44,7 @@ const std::vector<std::string> MESSAGES = {"ENJOYING THE GAME?", "THANKS FOR TEL
 const std::vector<std::string> CENTRE_CAPTIONS = {"YES, RATE IT", "NOT REALLY", "LATER", "TAKE A LOOK"};
 const std::vector<std::string> BOTTOM_CAPTIONS = {"OK", "LATER", "CLOSE"};
 
-struct Art {
-    const char* name;
-    int width;
-    int height;
-};
-
-constexpr Art POPUP_ART[] = {
+constexpr SceneKit::Art POPUP_ART[] = {
     {"pop_panel_top", PromoScene::PANEL_WIDTH, 64},
     {"pop_panel_bottom", PromoScene::PANEL_WIDTH, 64},
     {"pop_ribbon", 360, 44},
@@ -59,16 +53,11 @@ constexpr Art POPUP_ART[] = {
     {"pop_icon_tile", ICON_SIZE, ICON_SIZE},
     {"pop_icon_ring", 76, 76},
 };
-constexpr Art BADGE_ART[] = {
+constexpr SceneKit::Art BADGE_ART[] = {
     {"pop_icon_tile", ICON_SIZE, ICON_SIZE},
     {"pop_icon_ring", 76, 76},
     {"flow_glow", 104, 104},
 };
-
-void addArt(Runtime& rt, const Art& art) {
-    if (!rt.texture(art.name))
-        rt.addTexture({art.name, art.width, art.height, std::string("art/") + art.name + ".svg"});
-}
 
 const Template& loaderLink(Runtime& rt) {
     if (const Template* link = rt.templateNamed("UHttp_link"))
@@ -148,8 +137,7 @@ SceneObject& pictureAt(Runtime& rt, const char* name, SceneObject& parent, const
 } // namespace
 
 void PromoScene::registerPopup(Runtime& rt) {
-    for (const Art& art : POPUP_ART)
-        addArt(rt, art);
+    SceneKit::addArt(rt, POPUP_ART);
     const Template* loader = &loaderLink(rt);
     const Texture* head = rt.texture("pop_panel_top");
     const Texture* foot = rt.texture("pop_panel_bottom");
@@ -218,8 +206,7 @@ void PromoScene::registerPopup(Runtime& rt) {
 }
 
 FlowAds& PromoScene::makeFlowAds(Runtime& rt) {
-    for (const Art& art : BADGE_ART)
-        addArt(rt, art);
+    SceneKit::addArt(rt, BADGE_ART);
     const Template* loader = &loaderLink(rt);
     const Texture* tile = rt.texture("pop_icon_tile");
     const Texture* ring = rt.texture("pop_icon_ring");

@@ -8,6 +8,13 @@
 
 namespace glint {
 
+void SceneKit::addArt(Runtime& rt, std::span<const Art> art) {
+    for (const Art& a : art)
+        if (!rt.texture(a.name))
+            rt.addTexture(
+                {a.name, a.width, a.height, std::string("art/") + (a.file ? a.file : a.name) + ".svg"});
+}
+
 PictureRenderer& SceneKit::addPicture(SceneObject& o, const Texture* texture, const char* layer, int order) {
     const float w = texture ? static_cast<float>(texture->width) * PX : 0;
     const float h = texture ? static_cast<float>(texture->height) * PX : 0;

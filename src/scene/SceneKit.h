@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 
 namespace glint {
@@ -18,6 +19,17 @@ public:
 
     // World units per design pixel.
     static constexpr float PX = 0.01f;
+
+    // A picture of ours: its name in the scene, its size in design pixels, and the SVG under assets/art/
+    // it is drawn from when that has another name.
+    struct Art {
+        const char* name;
+        int width;
+        int height;
+        const char* file = nullptr;
+    };
+    // Registers the pictures that the scene does not have yet.
+    static void addArt(Runtime& rt, std::span<const Art> art);
 
     // A picture renderer of the texture's own design size on `o`.
     static PictureRenderer& addPicture(SceneObject& o, const Texture* texture, const char* layer,

@@ -179,21 +179,9 @@ private:
         SceneObject& o = rt.create("SoundManage");
         o.add<AudioOutput>();
         sound = &o.add<SoundManage>();
-        const AudioClip* clips[10];
-        const char* names[] = {"HighScoreClip", "BubbleClip", "AddScoreClip", "CrushClip", "BombClip",
-                               "rowBombClip",   "BounsClip",  "AddRowClip",   "ErrorClip", "GameOverClip"};
-        for (int i = 0; i < 10; ++i)
-            clips[i] = &rt.addClip({names[i], 1000, std::vector<std::int16_t>(10)});
-        sound->HighScoreClip = clips[0];
-        sound->BubbleClip = clips[1];
-        sound->AddScoreClip = clips[2];
-        sound->CrushClip = clips[3];
-        sound->BombClip = clips[4];
-        sound->rowBombClip = clips[5];
-        sound->BounsClip = clips[6];
-        sound->AddRowClip = clips[7];
-        sound->ErrorClip = clips[8];
-        sound->GameOverClip = clips[9];
+        for (const SoundManage::ClipSlot& slot : SoundManage::clipSlots())
+            rt.addClip({slot.name, 1000, std::vector<std::int16_t>(10)});
+        sound->takeClips(rt);
     }
 };
 

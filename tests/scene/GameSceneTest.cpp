@@ -2,6 +2,7 @@
 #include "board/Block.h"
 #include "board/MainPage.h"
 #include "data/GameConfig.h"
+#include "display/SoundManage.h"
 #include "runtime/Camera.h"
 #include "runtime/PictureRenderer.h"
 #include "runtime/Runtime.h"
@@ -65,13 +66,15 @@ TEST_F(Scene, EveryPictureAndSoundTheSceneNamesExists) {
         EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(GLINT_SOURCE_ASSETS) / t->source))
             << t->source;
     }
-    for (std::string_view name :
-         {"HighScoreClip", "BubbleClip", "AddScoreClip", "CrushClip", "BombClip", "rowBombClip", "BounsClip",
-          "AddRowClip", "ErrorClip", "GameOverClip", "Tune"}) {
+    std::vector<std::string_view> clips{"Tune"};
+    for (const SoundManage::ClipSlot& slot : SoundManage::clipSlots())
+        clips.push_back(slot.name);
+    for (std::string_view name : clips) {
         const AudioClip* clip = rt.clip(name);
         ASSERT_NE(clip, nullptr) << name;
         EXPECT_GT(clip->samples.size(), 0u) << name;
     }
+    EXPECT_EQ(rt.find("SoundManage")->get<SoundManage>()->GameOverClip, rt.clip("GameOverClip"));
 }
 
 TEST_F(Scene, TheGamePageStartsAGameAtOnceInFrontOfItsFrame) {
