@@ -1,3 +1,4 @@
+#include "support/Shell.h"
 // A game played through the glintfall program's script interface: from the menu to game over and back,
 // with the keyboard's cursor, the pause window and the best score in the saved data.
 #include <gtest/gtest.h>
@@ -49,13 +50,8 @@ struct GamePageProgram : ::testing::Test {
         const std::string command = "XDG_DATA_HOME=" + (dir / "data").string() + " " + PROGRAM +
                                     " --headless --seed " + std::to_string(seed) + " --script - <" +
                                     (dir / "script.txt").string() + " 2>" + (dir / "err.txt").string();
-        FILE* pipe = ::popen(command.c_str(), "r");
-        std::string out;
-        char buf[4096];
-        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;)
-            out.append(buf, n);
-        const int status = ::pclose(pipe);
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+        const auto [code, out] = glint::test::shell(command);
+        return {code, out};
     }
 
     static std::vector<std::string> lines(const std::string& text) {

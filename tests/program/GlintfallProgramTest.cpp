@@ -1,3 +1,4 @@
+#include "support/Shell.h"
 // The glintfall program from the outside: its flags, exit codes and headless runs.
 #include <gtest/gtest.h>
 
@@ -42,13 +43,8 @@ struct Program : ::testing::Test {
             std::ofstream(dir / "script.txt") << script;
             command += " <" + (dir / "script.txt").string();
         }
-        FILE* pipe = ::popen(command.c_str(), "r");
-        std::string out;
-        char buf[4096];
-        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;)
-            out.append(buf, n);
-        const int status = ::pclose(pipe);
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+        const auto [code, out] = glint::test::shell(command);
+        return {code, out};
     }
     std::string errors() const { return read(dir / "err.txt"); }
     static std::string read(const std::filesystem::path& file) {

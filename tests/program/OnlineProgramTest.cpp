@@ -1,4 +1,5 @@
 #include "support/ServerProcess.h"
+#include "support/Shell.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -53,12 +54,8 @@ struct Online : ::testing::Test {
                                     " --server http://127.0.0.1:" + std::to_string(iconPort) +
                                     "/ --server-port " + std::to_string(server->port()) + " --script " +
                                     (dir / "script.txt").string() + " 2>" + (dir / "err.txt").string();
-        FILE* pipe = ::popen(command.c_str(), "r");
-        std::string out;
-        char buf[4096];
-        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;)
-            out.append(buf, n);
-        EXPECT_EQ(::pclose(pipe), 0) << out;
+        const auto [code, out] = glint::test::shell(command);
+        EXPECT_EQ(code, 0) << out;
         if (log)
             *log = read(dir / "err.txt");
         return out;

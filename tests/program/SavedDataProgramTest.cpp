@@ -1,3 +1,4 @@
+#include "support/Shell.h"
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -33,15 +34,10 @@ struct SavedData : ::testing::Test {
         const std::string command = PROGRAM + " --headless --seed 1 --data-dir " + folder.string() +
                                     " --script " + (dir / "script.txt").string() + " 2>" +
                                     (dir / "err.txt").string();
-        FILE* pipe = ::popen(command.c_str(), "r");
-        std::string out;
-        char buf[4096];
-        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;)
-            out.append(buf, n);
-        const int status = ::pclose(pipe);
+        const glint::test::ShellResult r = glint::test::shell(command);
         if (code)
-            *code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return out;
+            *code = r.code;
+        return r.out;
     }
     std::string errors() const {
         std::ifstream in(dir / "err.txt");
