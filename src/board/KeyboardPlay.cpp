@@ -4,6 +4,7 @@
 #include "data/GameConfig.h"
 #include "display/CoordinateSystem.h"
 #include "runtime/Camera.h"
+#include "runtime/DesignFrame.h"
 #include "runtime/Runtime.h"
 #include "runtime/TouchArea.h"
 #include "windows/OverWins.h"
@@ -14,7 +15,7 @@
 namespace glint {
 
 namespace {
-constexpr float PX = 0.01f;
+constexpr float PX = DesignFrame::PX;
 } // namespace
 
 MainPage* KeyboardPlay::page() const {

@@ -1,15 +1,17 @@
 #include "display/CoordinateSystem.h"
 
+#include "runtime/DesignFrame.h"
+
 namespace glint {
 
-float CoordinateSystem::Game_Width = 4.8f;
-float CoordinateSystem::Game_Height = 8;
-float CoordinateSystem::Game_DesignW = 480;
-float CoordinateSystem::Game_DesignH = 800;
+float CoordinateSystem::Game_Width = DesignFrame::WIDTH * DesignFrame::PX;
+float CoordinateSystem::Game_Height = DesignFrame::HEIGHT * DesignFrame::PX;
+float CoordinateSystem::Game_DesignW = DesignFrame::WIDTH;
+float CoordinateSystem::Game_DesignH = DesignFrame::HEIGHT;
 float CoordinateSystem::XRatio = 1;
 float CoordinateSystem::YRatio = 1;
-float CoordinateSystem::Clip_width = 480;
-float CoordinateSystem::Clip_height = 800;
+float CoordinateSystem::Clip_width = DesignFrame::WIDTH;
+float CoordinateSystem::Clip_height = DesignFrame::HEIGHT;
 
 void CoordinateSystem::Reinit(float ClipW, float ClipH) {
     Clip_width = ClipW;

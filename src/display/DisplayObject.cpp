@@ -1,6 +1,7 @@
 #include "display/DisplayObject.h"
 
 #include "display/CoordinateSystem.h"
+#include "runtime/DesignFrame.h"
 #include "runtime/PictureRenderer.h"
 #include "runtime/Runtime.h"
 #include "runtime/TouchArea.h"
@@ -71,11 +72,11 @@ void DisplayObject::SetFlashPostion(float fx, float fy) {
 }
 
 void DisplayObject::SetPostion(float px, float py) {
-    object().setPosition({px / 100, py / 100, 0});
+    object().setPosition({px * DesignFrame::PX, py * DesignFrame::PX, 0});
 }
 
 void DisplayObject::SetLocalPostion(float px, float py) {
-    object().setLocalPosition({px / 100, py / 100, 0});
+    object().setLocalPosition({px * DesignFrame::PX, py * DesignFrame::PX, 0});
 }
 
 void DisplayObject::SetFlashRotation() {

@@ -4,6 +4,7 @@
 #include "data/GameData.h"
 #include "display/CoordinateSystem.h"
 #include "runtime/Camera.h"
+#include "runtime/DesignFrame.h"
 #include "runtime/Runtime.h"
 
 #include <cmath>
@@ -15,8 +16,8 @@ constexpr float IPHONE_MAX_RATIO = 0.641f;
 constexpr float ANDROID_MAX_RATIO = 0.605f;
 } // namespace
 
-float ScreenAdaptation::width = 480;
-float ScreenAdaptation::height = 800;
+float ScreenAdaptation::width = DesignFrame::WIDTH;
+float ScreenAdaptation::height = DesignFrame::HEIGHT;
 float ScreenAdaptation::clip_height = 0;
 float ScreenAdaptation::maxRatio = 0.69f;
 float ScreenAdaptation::main_off_y = 0;

@@ -2,6 +2,7 @@
 
 #include "platform/PhoneInterface.h"
 #include "runtime/Camera.h"
+#include "runtime/DesignFrame.h"
 #include "runtime/PictureRenderer.h"
 #include "runtime/Runtime.h"
 #include "runtime/Texture.h"
@@ -96,8 +97,8 @@ void DesktopActivity::showToast(const std::string& text) {
     if (!texture)
         texture =
             &rt.addTexture({source, LETTER_WIDTH * static_cast<int>(text.size()), LETTER_HEIGHT, source});
-    auto& picture = toast.add<PictureRenderer>(texture, static_cast<float>(texture->width) / 100,
-                                               static_cast<float>(texture->height) / 100);
+    auto& picture = toast.add<PictureRenderer>(texture, static_cast<float>(texture->width) * DesignFrame::PX,
+                                               static_cast<float>(texture->height) * DesignFrame::PX);
     picture.sortingLayer = "Toast";
     picture.order = 1000;
     toast_ = ObjectRef(&toast);

@@ -1,6 +1,7 @@
 #include "program/ScriptConsole.h"
 
 #include "runtime/Camera.h"
+#include "runtime/DesignFrame.h"
 #include "runtime/Runtime.h"
 #include "runtime/TouchArea.h"
 
@@ -18,8 +19,8 @@
 namespace glint {
 
 namespace {
-constexpr float DESIGN_W = 480;
-constexpr float DESIGN_H = 800;
+constexpr float DESIGN_W = DesignFrame::WIDTH;
+constexpr float DESIGN_H = DesignFrame::HEIGHT;
 constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 
 using Kind = ScriptConsole::Command::Kind;
@@ -284,7 +285,8 @@ void ScriptConsole::designToScreen(float x, float y, float& sx, float& sy) const
         sy = y / DESIGN_H * static_cast<float>(runtime_.screenHeight());
         return;
     }
-    const Vec3 p = camera->worldToScreen({(x - DESIGN_W / 2) / 100, (DESIGN_H / 2 - y) / 100, 0});
+    const Vec3 p = camera->worldToScreen(
+        {(x - DESIGN_W / 2) * DesignFrame::PX, (DESIGN_H / 2 - y) * DesignFrame::PX, 0});
     sx = p.x;
     sy = p.y;
 }

@@ -3,6 +3,7 @@
 #include "runtime/AudioClip.h"
 #include "runtime/AudioDevice.h"
 #include "runtime/DateTime.h"
+#include "runtime/DesignFrame.h"
 #include "runtime/Log.h"
 #include "runtime/Random.h"
 #include "runtime/SceneObject.h"
@@ -46,8 +47,8 @@ class Runtime {
 public:
     struct Options {
         std::uint64_t seed = 1;
-        int screenWidth = 480;
-        int screenHeight = 800;
+        int screenWidth = DesignFrame::WIDTH;
+        int screenHeight = DesignFrame::HEIGHT;
         std::string deviceId = "headless";
         std::function<DateTime()> clock; // local date and time; the system's when empty
         // Headless runs (the default) keep runAsync completions on the frames the clock decides: the frame

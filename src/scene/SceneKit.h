@@ -1,5 +1,7 @@
 #pragma once
 
+#include "runtime/DesignFrame.h"
+
 #include <span>
 #include <string>
 
@@ -18,7 +20,7 @@ public:
     SceneKit() = delete;
 
     // World units per design pixel.
-    static constexpr float PX = 0.01f;
+    static constexpr float PX = DesignFrame::PX;
 
     // A picture of ours: its name in the scene, its size in design pixels, and the SVG under assets/art/
     // it is drawn from when that has another name.

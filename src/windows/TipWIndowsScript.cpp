@@ -1,6 +1,7 @@
 #include "windows/TipWIndowsScript.h"
 
 #include "display/CoordinateSystem.h"
+#include "runtime/DesignFrame.h"
 #include "runtime/Runtime.h"
 
 #include <cmath>
@@ -9,7 +10,7 @@
 namespace glint {
 
 namespace {
-constexpr float PX = 0.01f;
+constexpr float PX = DesignFrame::PX;
 constexpr float DEGREES_PER_RADIAN = 57.29578f;
 } // namespace
 

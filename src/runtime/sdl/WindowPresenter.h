@@ -1,5 +1,6 @@
 #pragma once
 
+#include "runtime/DesignFrame.h"
 #include "runtime/Presenter.h"
 #include "runtime/sdl/SceneDrawer.h"
 
@@ -38,8 +39,8 @@ public:
         std::string rasterDir; // where large rasters are kept for the next start (see RasterFiles)
         bool fullscreen = false;
         bool gpu = false;
-        int designWidth = 480;
-        int designHeight = 800;
+        int designWidth = DesignFrame::WIDTH;
+        int designHeight = DesignFrame::HEIGHT;
         float displayShare = 0.9f; // window height as a share of the display's usable height
         int width = 0;             // window size in points; 0 takes it from the display
         int height = 0;
