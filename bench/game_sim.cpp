@@ -1,7 +1,7 @@
 // A whole game, headless and undrawn, played by the demo player from the first frame to the opening of
 // the game-over step, in frames of 1/60 s; reported as simulated frames per second of one core.
-#include "program/DemoPlayer.h"
 #include "board/MainPage.h"
+#include "program/DemoPlayer.h"
 #include "runtime/Runtime.h"
 #include "scene/GameScene.h"
 
