@@ -2,6 +2,7 @@
 
 #include "board/Block.h"
 #include "board/BoardText.h"
+#include "board/GridPicture.h"
 #include "board/MainPage.h"
 #include "data/GameConfig.h"
 #include "display/IntervalTimer.h"
@@ -64,12 +65,6 @@ protected:
     // Lays the picture's rows on the bottom of the field (14 rows: the whole grid, staging row included)
     // and stops the row clock unless asked not to. Any tap under way is forgotten.
     void setGrid(const std::vector<std::string>& picture, bool rowClock = false) {
-        for (auto& row : page->blocks)
-            for (auto& cell : row) {
-                if (Block* b = cell.get())
-                    b->object().destroy();
-                cell.reset();
-            }
         for (IntervalTimer* t : {page->explodeTimer.get(), page->fallTimer.get(), page->mergeTimer.get()})
             t->ClearInterval();
         if (!rowClock)
@@ -77,25 +72,7 @@ protected:
         page->fallingBlocks.clear();
         page->mergingBlocks.clear();
         page->isExploding = false;
-        const int first =
-            picture.size() > static_cast<std::size_t>(DY) ? 0 : DY - static_cast<int>(picture.size());
-        for (std::size_t i = 0; i < picture.size(); ++i) {
-            const int row = first + static_cast<int>(i);
-            ASSERT_EQ(picture[i].size(), static_cast<std::size_t>(DX)) << "row " << i;
-            for (int c = 0; c < DX; ++c) {
-                const char ch = picture[i][static_cast<std::size_t>(c)];
-                if (ch == '.')
-                    continue;
-                const int bomb = ch == 'B'   ? GameConfig::Bomb_Color
-                                 : ch == 'R' ? GameConfig::RowBomb_Color
-                                 : ch == 'C' ? GameConfig::ColBomb_Color
-                                             : -1;
-                Block* b = page->newBlock(c, row, bomb < 0 ? ch - '0' : 0, false);
-                if (bomb >= 0)
-                    b->setBomb(bomb);
-                publicMethods::Set2AryBlock(page->blocks, row, c, b, false);
-            }
-        }
+        layGrid(*page, picture);
         rt.step(0); // the old jewels go
         audio().clearHistory();
     }
@@ -150,10 +127,7 @@ protected:
     }
 
     SilentAudio& audio() { return static_cast<SilentAudio&>(rt.audio()); }
-    int played(const std::string& clip) {
-        return static_cast<int>(std::count_if(audio().history().begin(), audio().history().end(),
-                                              [&](const SilentAudio::Played& p) { return p.clip == clip; }));
-    }
+    int played(const std::string& clip) { return timesPlayed(audio(), clip); }
     // What has been played since the grid was laid, in order, with the volumes.
     std::vector<std::pair<std::string, float>> sounds() {
         std::vector<std::pair<std::string, float>> out;

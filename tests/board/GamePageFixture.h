@@ -3,6 +3,7 @@
 #include "app/GameControl.h"
 #include "board/Block.h"
 #include "board/BoardText.h"
+#include "board/GridPicture.h"
 #include "board/MainPage.h"
 #include "data/GameConfig.h"
 #include "data/GameData.h"
@@ -55,30 +56,9 @@ protected:
 
     // Lays the picture's rows on the bottom of the field and stops the row clock unless asked not to.
     void setGrid(const std::vector<std::string>& picture, bool rowClock = false) {
-        for (auto& row : page->blocks)
-            for (auto& cell : row) {
-                if (Block* b = cell.get())
-                    b->object().destroy();
-                cell.reset();
-            }
         if (!rowClock)
             page->nextTimer->ClearInterval();
-        const int first = DY - static_cast<int>(picture.size());
-        for (std::size_t i = 0; i < picture.size(); ++i)
-            for (int c = 0; c < DX; ++c) {
-                const char ch = picture[i][static_cast<std::size_t>(c)];
-                if (ch == '.')
-                    continue;
-                const int row = first + static_cast<int>(i);
-                const int bomb = ch == 'B'   ? GameConfig::Bomb_Color
-                                 : ch == 'R' ? GameConfig::RowBomb_Color
-                                 : ch == 'C' ? GameConfig::ColBomb_Color
-                                             : -1;
-                Block* b = page->newBlock(c, row, bomb < 0 ? ch - '0' : 0, false);
-                if (bomb >= 0)
-                    b->setBomb(bomb);
-                publicMethods::Set2AryBlock(page->blocks, row, c, b, false);
-            }
+        layGrid(*page, picture);
         rt.step(0);
         audio().clearHistory();
     }
@@ -119,10 +99,7 @@ protected:
     }
 
     SilentAudio& audio() { return static_cast<SilentAudio&>(rt.audio()); }
-    int played(const std::string& clip) {
-        return static_cast<int>(std::count_if(audio().history().begin(), audio().history().end(),
-                                              [&](const SilentAudio::Played& p) { return p.clip == clip; }));
-    }
+    int played(const std::string& clip) { return timesPlayed(audio(), clip); }
     int children(const std::string& name) const {
         int n = 0;
         for (const auto& child : page->object().children())

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "board/Block.h"
+#include "board/MainPage.h"
+#include "data/GameConfig.h"
+#include "runtime/SilentAudio.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace glint::test {
+
+// Clears the page's grid and lays the picture's rows on the bottom of it (14 rows: the whole grid, staging
+// row included): '.' empty, '0'-'4' a jewel, 'B', 'R', 'C' a plain, row or column bomb.
+inline void layGrid(MainPage& page, const std::vector<std::string>& picture) {
+    constexpr int DX = GameConfig::DIMENSION_X;
+    constexpr int DY = GameConfig::DIMENSION_Y;
+    for (auto& row : page.blocks)
+        for (auto& cell : row) {
+            if (Block* b = cell.get())
+                b->object().destroy();
+            cell.reset();
+        }
+    const int first =
+        picture.size() > static_cast<std::size_t>(DY) ? 0 : DY - static_cast<int>(picture.size());
+    for (std::size_t i = 0; i < picture.size(); ++i) {
+        const int row = first + static_cast<int>(i);
+        ASSERT_EQ(picture[i].size(), static_cast<std::size_t>(DX)) << "row " << i;
+        for (int c = 0; c < DX; ++c) {
+            const char ch = picture[i][static_cast<std::size_t>(c)];
+            if (ch == '.')
+                continue;
+            const int bomb = ch == 'B'   ? GameConfig::Bomb_Color
+                             : ch == 'R' ? GameConfig::RowBomb_Color
+                             : ch == 'C' ? GameConfig::ColBomb_Color
+                                         : -1;
+            Block* b = page.newBlock(c, row, bomb < 0 ? ch - '0' : 0, false);
+            if (bomb >= 0)
+                b->setBomb(bomb);
+            publicMethods::Set2AryBlock(page.blocks, row, c, b, false);
+        }
+    }
+}
+
+// How often a clip has played since the audio's history was last cleared.
+inline int timesPlayed(const SilentAudio& audio, const std::string& clip) {
+    return static_cast<int>(std::count_if(audio.history().begin(), audio.history().end(),
+                                          [&](const SilentAudio::Played& p) { return p.clip == clip; }));
+}
+
+} // namespace glint::test
