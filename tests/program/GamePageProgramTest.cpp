@@ -1,3 +1,4 @@
+#include "program/ProgramFixture.h"
 #include "support/Shell.h"
 // A game played through the glintfall program's script interface: from the menu to game over and back,
 // with the keyboard's cursor, the pause window and the best score in the saved data.
@@ -14,7 +15,6 @@
 
 namespace {
 
-const std::string PROGRAM = GLINT_BINARY_DIR "/src/glintfall";
 constexpr int COLUMNS = 11;
 constexpr int FIELD_ROWS = 13;
 const std::string START = "click PlayButton\nwait 0.6\n";
@@ -31,18 +31,7 @@ struct Group {
     int size = 0;
 };
 
-struct GamePageProgram : ::testing::Test {
-    std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("glint-gamepage-" + std::to_string(::getpid()));
-
-    void SetUp() override {
-        ASSERT_TRUE(std::filesystem::exists(PROGRAM)) << PROGRAM << " is not built";
-        std::filesystem::create_directories(dir);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
-    }
+struct GamePageProgram : glint::test::ProgramFixture {
 
     // A seeded headless run of `script`, keeping its saved data in the test's folder between runs.
     Result run(const std::string& script, int seed = 5) {

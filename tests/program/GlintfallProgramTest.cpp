@@ -1,3 +1,4 @@
+#include "program/ProgramFixture.h"
 #include "support/Shell.h"
 // The glintfall program from the outside: its flags, exit codes and headless runs.
 #include <gtest/gtest.h>
@@ -14,25 +15,12 @@
 
 namespace {
 
-const std::string PROGRAM = GLINT_BINARY_DIR "/src/glintfall";
-
 struct Result {
     int code;
     std::string out;
 };
 
-struct Program : ::testing::Test {
-    std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("glint-program-" + std::to_string(::getpid()));
-
-    void SetUp() override {
-        ASSERT_TRUE(std::filesystem::exists(PROGRAM)) << PROGRAM << " is not built";
-        std::filesystem::create_directories(dir);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
-    }
+struct Program : glint::test::ProgramFixture {
 
     // Runs the program with `args` (shell words), after `prefix` (a command such as env); standard output
     // is kept, errors go to `err.txt`. The saved data goes to the test's own `data` folder.
@@ -47,10 +35,6 @@ struct Program : ::testing::Test {
         return {code, out};
     }
     std::string errors() const { return read(dir / "err.txt"); }
-    static std::string read(const std::filesystem::path& file) {
-        std::ifstream in(file, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
     // The names in the test's folder, sorted, but for the files run() itself makes.
     std::vector<std::string> entries() const {
         std::vector<std::string> names;

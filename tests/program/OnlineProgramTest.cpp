@@ -1,6 +1,6 @@
+#include "program/ProgramFixture.h"
 #include "support/ServerProcess.h"
 #include "support/Shell.h"
-#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -15,17 +15,16 @@
 
 namespace {
 
-const std::string PROGRAM = GLINT_BINARY_DIR "/src/glintfall";
 const std::string SERVER = GLINT_BINARY_DIR "/src/server/glintfall-server";
 
 // The game against the maker's server on loopback: the server promotes an app with an icon and a badge
 // app, and records every post it receives.
-struct Online : ::testing::Test {
-    glint::test::TempDir dir;
+struct Online : glint::test::ProgramFixture {
     std::unique_ptr<glint::test::ServerProcess> server;
     int iconPort = 0;
 
     void SetUp() override {
+        ProgramFixture::SetUp();
         std::filesystem::create_directories(dir / "icons");
         std::vector<unsigned char> red(32 * 32 * 4);
         for (std::size_t i = 0; i < red.size(); i += 4)
@@ -59,10 +58,6 @@ struct Online : ::testing::Test {
         if (log)
             *log = read(dir / "err.txt");
         return out;
-    }
-    static std::string read(const std::filesystem::path& file) {
-        std::ifstream in(file);
-        return {std::istreambuf_iterator<char>(in), {}};
     }
     // The posts the server received, one JSON line each.
     std::vector<std::string> posts() const {

@@ -1,3 +1,4 @@
+#include "program/ProgramFixture.h"
 #include "support/Shell.h"
 #include <gtest/gtest.h>
 
@@ -11,22 +12,9 @@
 
 namespace {
 
-const std::string PROGRAM = GLINT_BINARY_DIR "/src/glintfall";
-
 // The real program on a data folder of the test's own.
-struct SavedData : ::testing::Test {
-    std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("glint-saved-" + std::to_string(::getpid()));
+struct SavedData : glint::test::ProgramFixture {
     std::filesystem::path data = dir / "data";
-
-    void SetUp() override {
-        ASSERT_TRUE(std::filesystem::exists(PROGRAM)) << PROGRAM << " is not built";
-        std::filesystem::create_directories(dir);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
-    }
 
     // Runs a headless script on `folder` and gives standard output; errors go to `err`.
     std::string run(const std::string& script, const std::filesystem::path& folder, int* code = nullptr) {
