@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -91,34 +93,47 @@ private:
     static inline ::testing::Environment* const environment_ =
         ::testing::AddGlobalTestEnvironment(new Environment);
 
-    PostgresCluster() {
-        const std::string bin = binDir();
-        std::string pattern = "/tmp/glintfall-pg-XXXXXX"; // short: a socket path has at most 107 bytes
+    PostgresCluster()
+        : bin_(binDir()), as_(geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "") {
+        stopOrphans();
+        // Short: a socket's path has at most 107 bytes.
+        std::string pattern = std::string(PREFIX) + std::to_string(getpid()) + "-XXXXXX";
         if (!mkdtemp(pattern.data()))
             throw std::runtime_error("PostgresCluster: cannot make a folder under /tmp");
         dir_ = pattern;
         std::filesystem::create_directory(dir_ / "sock");
-        std::string as;
-        if (geteuid() == 0) {
-            as = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+        if (!as_.empty())
             shell("chown -R 65534:65534 " + dir_.string());
-        }
         // ICU's English collation sorts unlike the bytes, as a maker's database most likely does.
         const ShellResult made =
-            shell(as + bin + "/initdb -D " + (dir_ / "data").string() + " -A trust -U " + USER +
+            shell(as_ + bin_ + "/initdb -D " + (dir_ / "data").string() + " -A trust -U " + USER +
                   " -E UTF8 --locale=C.UTF-8 --locale-provider=icu --icu-locale=en --no-sync 2>&1");
         if (made.code != 0)
             fail("initdb failed: " + made.out);
+        running_ = true; // from here on stop() has something to stop
         // A throwaway cluster: no fsync, small shared memory, as several may run at once.
         const ShellResult started =
-            shell(as + bin + "/pg_ctl -D " + (dir_ / "data").string() + " -l " + (dir_ / "log").string() +
+            shell(as_ + bin_ + "/pg_ctl -D " + (dir_ / "data").string() + " -l " + (dir_ / "log").string() +
                   " -o \"-k " + socketDir() + " -c listen_addresses='' -p " + std::to_string(PORT) +
                   " -c fsync=off -c shared_buffers=16MB -c max_connections=50\" -w start 2>&1");
         if (started.code != 0)
             fail("pg_ctl start failed: " + started.out + " " + shell("cat " + (dir_ / "log").string()).out);
-        as_ = as;
-        bin_ = bin;
-        running_ = true;
+    }
+
+    // A test executable that crashed left its cluster running: the folder names the process.
+    void stopOrphans() const {
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator("/tmp", ec)) {
+            const std::string name = entry.path().string();
+            if (!name.starts_with(PREFIX))
+                continue;
+            const int pid = std::atoi(name.c_str() + std::string_view(PREFIX).size());
+            if (pid <= 0 || kill(pid, 0) == 0 || errno != ESRCH)
+                continue;
+            shell(as_ + bin_ + "/pg_ctl -D " + (entry.path() / "data").string() +
+                  " -m immediate -w stop 2>&1");
+            std::filesystem::remove_all(entry.path(), ec);
+        }
     }
 
     std::string socketDir() const { return (dir_ / "sock").string(); }
@@ -154,9 +169,11 @@ private:
         return "/usr/lib/postgresql/" + std::to_string(newest) + "/bin";
     }
 
+    static constexpr const char* PREFIX = "/tmp/glintfall-pg-";
+
+    const std::string bin_;
+    const std::string as_; // runs a command as the cluster's owner
     std::filesystem::path dir_;
-    std::string as_;
-    std::string bin_;
     bool running_ = false;
     int databases_ = 0;
 };
