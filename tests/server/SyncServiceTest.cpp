@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <functional>
+#include <utility>
 
 namespace glint::server {
 namespace {
