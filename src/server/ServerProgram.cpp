@@ -4,7 +4,7 @@
 #include "server/ConfigKeys.h"
 #include "server/GlintServer.h"
 #include "server/RequestRecorder.h"
-#include "server/SqliteStore.h"
+#include "server/ServerStore.h"
 #include "server/SyncService.h"
 
 #include <atomic>
@@ -37,6 +37,8 @@ std::string ServerProgram::usage() {
                        "Serves Glintfall's registration, online configuration and score upload on port 7538\n"
                        "(--port 0: any free port) of 127.0.0.1 (--host 0.0.0.0: every address), and the\n"
                        "promotion icons of --icons DIR under /images/icon/, also on --icon-port when given.\n"
+                       "--db FILE is a SQLite file, made when missing; a PostgreSQL URI (postgresql://...)\n"
+                       "in its place names a database that several servers may share.\n"
                        "--replies FILE gives canned replies for tests; --record FILE appends every post.\n\n"
                        "Settings:\n";
     for (const ConfigKeys::Key& key : ConfigKeys::all())
@@ -115,7 +117,8 @@ int ServerProgram::run(std::ostream& out, std::ostream& err) const {
         }
         if (mode == Mode::Serve)
             return serve(out, err);
-        SqliteStore store(db);
+        const std::unique_ptr<ServerStore> opened = ServerStore::open(db, err);
+        ServerStore& store = *opened;
         if (mode == Mode::ConfigSet) {
             if (const std::optional<std::string> why = ConfigKeys::check(key, value)) {
                 err << "glintfall-server: " << *why << '\n';
@@ -144,8 +147,8 @@ int ServerProgram::serve(std::ostream& out, std::ostream& err) const {
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
-    SqliteStore store(db);
-    SyncService service(store);
+    const std::unique_ptr<ServerStore> store = ServerStore::open(db, err);
+    SyncService service(*store);
     std::optional<CannedReplies> canned;
     if (!replies.empty())
         canned.emplace(CannedReplies::load(replies));
