@@ -1,14 +1,11 @@
 #include "data/PrefStore.h"
 
 #include "data/MemoryPrefStore.h"
+#include "data/PrivateFolder.h"
 #include "data/SqlitePrefStore.h"
 #include "runtime/Log.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <system_error>
 
 namespace glint {
@@ -18,20 +15,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* STORE_FILE = "prefs.db";
-
-// Makes the folder and every missing parent with owner-only access.
-bool makeFolder(const fs::path& folder, std::string& reason) {
-    fs::path path;
-    std::error_code error;
-    for (const fs::path& part : folder) {
-        path /= part;
-        if (::mkdir(path.c_str(), 0700) != 0 && !fs::is_directory(path, error)) {
-            reason = "cannot make " + path.string() + ": " + std::strerror(errno);
-            return false;
-        }
-    }
-    return true;
-}
 
 std::string stamp(const DateTime& t) {
     char text[32];
@@ -68,10 +51,11 @@ std::unique_ptr<PrefStore> inMemory(Log& log, const fs::path& dataDir, const std
 
 std::unique_ptr<PrefStore> PrefStore::open(const fs::path& dataDir, Log& log, const DateTime& now) {
     std::string reason;
-    if (!makeFolder(dataDir, reason)) {
-        return inMemory(log, dataDir, reason);
+    const fs::path folder = PrivateFolder::resolve(dataDir);
+    if (!PrivateFolder::make(folder, reason)) {
+        return inMemory(log, folder, reason);
     }
-    const fs::path file = dataDir / STORE_FILE;
+    const fs::path file = folder / STORE_FILE;
     SqlitePrefStore::Failure failure = SqlitePrefStore::Failure::None;
     std::unique_ptr<PrefStore> store = SqlitePrefStore::open(file, failure, reason);
     if (!store && failure == SqlitePrefStore::Failure::Damaged) {
@@ -82,7 +66,7 @@ std::unique_ptr<PrefStore> PrefStore::open(const fs::path& dataDir, Log& log, co
             store = SqlitePrefStore::open(file, failure, reason);
         }
     }
-    return store ? std::move(store) : inMemory(log, dataDir, reason);
+    return store ? std::move(store) : inMemory(log, folder, reason);
 }
 
 } // namespace glint

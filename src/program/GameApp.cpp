@@ -3,6 +3,7 @@
 #include "data/GameConfig.h"
 #include "data/GameData.h"
 #include "data/PrefStore.h"
+#include "data/PrivateFolder.h"
 #include "platform/HttpClient.h"
 #include "platform/PhoneInterface.h"
 #include "platform/UHttp.h"
@@ -62,7 +63,11 @@ std::string desktopDeviceId() {
 } // namespace
 
 GameApp::GameApp(CommandLine options, std::string assetsDir, std::ostream& out, std::ostream& err)
-    : options_(std::move(options)), assetsDir_(std::move(assetsDir)), out_(out), err_(err) {}
+    : options_(std::move(options)), assetsDir_(std::move(assetsDir)), out_(out), err_(err) {
+    // Every user of the folder sees the one the system reaches, so none of them makes a folder that a
+    // ".." in the path takes back.
+    options_.dataDir = PrivateFolder::resolve(options_.dataDir).string();
+}
 
 std::string GameApp::findAssets(const std::string& fallback) {
     std::error_code ec;

@@ -176,6 +176,32 @@ TEST_F(SqliteStore, MakesItsFolderForTheOwnerAloneAndKeepsValuesAcrossRuns) {
     sqlite3_close(db);
 }
 
+// Only the folders the path really needs are made: a part that ".." takes back is not one of them, and a
+// link leads where the system takes it.
+TEST_F(SqliteStore, MakesOnlyTheFoldersThatThePathNeeds) {
+    fs::create_directories(temp.path / "real" / "deep");
+    fs::create_directory_symlink(temp.path / "real" / "deep", temp.path / "link");
+    const struct {
+        fs::path given;
+        fs::path made;
+        std::vector<fs::path> absent;
+    } cases[] = {
+        {"a/../b", "b", {"a"}},
+        {"a/./c/../../d/", "d", {"a"}},
+        {"link/../e", "real/e", {"e"}},
+        {"f/g/..", "f", {"f/g"}},
+    };
+    for (const auto& c : cases) {
+        data = temp.path / c.given;
+        EXPECT_TRUE(open()->persistent()) << c.given;
+        EXPECT_TRUE(fs::exists(temp.path / c.made / "prefs.db")) << c.given;
+        EXPECT_EQ(mode(temp.path / c.made), 0700u) << c.given;
+        for (const fs::path& absent : c.absent)
+            EXPECT_FALSE(fs::exists(temp.path / absent)) << c.given << ": " << absent;
+    }
+    EXPECT_EQ(lines(), 0u);
+}
+
 TEST_F(SqliteStore, AnExistingFolderKeepsItsAccess) {
     fs::create_directory(data);
     fs::permissions(data, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);

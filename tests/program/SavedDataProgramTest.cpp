@@ -74,6 +74,14 @@ TEST_F(SavedData, AFolderThatCannotBeMadePlaysWithoutKeepingAndSaysSoOnce) {
     EXPECT_EQ(count(errors(), "the scores will not be kept"), 1) << errors();
 }
 
+TEST_F(SavedData, ADataFolderWithDotDotMakesOnlyTheFolderItMeans) {
+    int code = -1;
+    run(SCORE_AND_QUIT, dir / "a" / ".." / "b", &code);
+    EXPECT_EQ(code, 0) << errors();
+    EXPECT_TRUE(std::filesystem::exists(dir / "b" / "prefs.db"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "a"));
+}
+
 // A kill right after the best score went to the store loses nothing: every write is committed at once.
 TEST_F(SavedData, AKillRightAfterTheBestWasStoredLosesNothing) {
     // Pausing stores the best; the process is then killed without its quit step.
