@@ -4,6 +4,7 @@
 #include "data/GameData.h"
 #include "data/PrefStore.h"
 #include "data/PrivateFolder.h"
+#include "data/StoreKeeper.h"
 #include "platform/HttpClient.h"
 #include "platform/PhoneInterface.h"
 #include "platform/UHttp.h"
@@ -60,6 +61,13 @@ std::string desktopDeviceId() {
         out += HEX[(h >> (i * 4)) & 0xF];
     return out;
 }
+
+// At the end of a run, what the store still keeps back is worth a longer wait than a frame can give.
+void storeWhatIsLeft(Runtime& runtime) {
+    if (const std::size_t left = GameData::store().flush(PrefStore::QUIT_WAIT_MS))
+        runtime.log().warning("saved data: " + std::to_string(left) +
+                              " changes could not be stored before the game ended");
+}
 } // namespace
 
 GameApp::GameApp(CommandLine options, std::string assetsDir, std::ostream& out, std::ostream& err)
@@ -93,6 +101,7 @@ void GameApp::setUpGame(Runtime& runtime) const {
         GameData::ServerHost = options_.server;
     PhoneInterface::serverPort = options_.serverPort;
     GameData::setStore(PrefStore::open(options_.dataDir, runtime.log(), runtime.now()));
+    runtime.create("SavedData").add<StoreKeeper>();
     if (GameData::store().persistent())
         UHttp::setDataFolder(options_.dataDir);
 }
@@ -169,6 +178,7 @@ int GameApp::runWindow() {
         runtime.log().debug("window: " + std::to_string(window.framesDrawn()) + " frames drawn, " +
                             std::to_string(window.framesSkipped()) + " unchanged (" + window.rendererName() +
                             "), pictures " + std::to_string(window.pictureBytes() >> 10) + " kB");
+    storeWhatIsLeft(runtime);
     return 0;
 }
 
@@ -223,13 +233,17 @@ int GameApp::runHeadless() {
     ScriptConsole console(runtime, out_, std::move(hooks));
 
     // ---- the run ----------------------------------------------------------------------------------------
+    int code = 0;
     if (options_.script.empty()) {
         console.execute("wait " + std::to_string(options_.seconds));
         console.execute("state");
         console.execute("quit");
-        return console.exitCode();
+        code = console.exitCode();
+    } else {
+        code = console.run(options_.script == "-" ? std::cin : file);
     }
-    return console.run(options_.script == "-" ? std::cin : file);
+    storeWhatIsLeft(runtime);
+    return code;
 }
 
 } // namespace glint

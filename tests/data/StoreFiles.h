@@ -74,13 +74,14 @@ inline std::vector<fs::path> filesIn(const fs::path& folder) {
     return names;
 }
 
-// Every file of a folder with its bytes, to see that nothing was made, removed or changed. The index of a
-// write-ahead log ("-shm") is SQLite's shared memory, which any reader rebuilds: only that it is there
-// counts.
-inline std::vector<std::pair<fs::path, std::string>> snapshot(const fs::path& folder) {
-    std::vector<std::pair<fs::path, std::string>> files;
+// Every file of a folder with a hash of its bytes, to see that nothing was made, removed or changed. The
+// index of a write-ahead log ("-shm") is SQLite's shared memory, which any reader rebuilds: only that it
+// is there counts.
+inline std::vector<std::pair<fs::path, std::size_t>> snapshot(const fs::path& folder) {
+    std::vector<std::pair<fs::path, std::size_t>> files;
     for (const fs::path& name : filesIn(folder))
-        files.emplace_back(name, name.string().ends_with("-shm") ? std::string() : contents(folder / name));
+        files.emplace_back(
+            name, name.string().ends_with("-shm") ? 0 : std::hash<std::string>()(contents(folder / name)));
     return files;
 }
 
