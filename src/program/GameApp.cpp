@@ -75,6 +75,7 @@ GameApp::GameApp(CommandLine options, std::string assetsDir, std::ostream& out, 
     // Every user of the folder sees the one the system reaches, so none of them makes a folder that a
     // ".." in the path takes back.
     options_.dataDir = PrivateFolder::resolve(options_.dataDir).string();
+    options_.cacheDir = PrivateFolder::resolve(options_.cacheDir).string();
 }
 
 std::string GameApp::findAssets(const std::string& fallback) {
@@ -138,11 +139,14 @@ int GameApp::runWindow() {
     // repaints only what changed.
     const char* driver = std::getenv("SDL_RENDER_DRIVER");
     const bool gpu = driver && *driver && std::string_view(driver) != "software";
-    WindowPresenter window({.assetsDir = assetsDir_,
-                            .rasterDir = options_.dataDir + "/rasters",
-                            .fullscreen = options_.fullscreen,
-                            .gpu = gpu},
-                           runtime.log());
+    // Pictures drawn at the window's size can be made again: they belong in the cache, not the saved data.
+    const std::string rasterDir = options_.cacheDir + "/rasters";
+    std::string noFolder;
+    if (!PrivateFolder::make(rasterDir, noFolder))
+        runtime.log().debug("start-up: no raster cache: " + noFolder);
+    WindowPresenter window(
+        {.assetsDir = assetsDir_, .rasterDir = rasterDir, .fullscreen = options_.fullscreen, .gpu = gpu},
+        runtime.log());
     const QuitSignals::ToLoop quitThroughTheLoop(signals);
     runtime.setScreenSize(window.screenWidth(), window.screenHeight());
     reached("window made");

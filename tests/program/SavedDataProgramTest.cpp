@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -134,11 +135,12 @@ TEST_F(SavedData, AStoreThatCannotBeWrittenShowsTheStoredBestAndLeavesNothingBeh
     }
 }
 
-// The program on a script that the test writes as it goes, reading the output in between.
+// The program on a script that the test writes as it goes, reading the output in between. Standard error
+// goes to `err`, or with the output when that is empty; `env` is added to the environment.
 class LiveGame {
 public:
-    LiveGame(const std::string& program, const std::filesystem::path& data,
-             const std::filesystem::path& err) {
+    LiveGame(const std::vector<std::string>& args, const std::filesystem::path& err,
+             const std::vector<std::string>& env = {}) {
         int in[2];
         int out[2];
         if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, in) != 0 || ::pipe2(out, O_CLOEXEC) != 0)
@@ -147,9 +149,17 @@ public:
         if (pid_ == 0) {
             ::dup2(in[1], STDIN_FILENO);
             ::dup2(out[1], STDOUT_FILENO);
-            std::freopen(err.c_str(), "w", stderr);
-            ::execl(program.c_str(), program.c_str(), "--headless", "--seed", "1", "--data-dir", data.c_str(),
-                    "--script", "-", static_cast<char*>(nullptr));
+            if (err.empty())
+                ::dup2(out[1], STDERR_FILENO);
+            else
+                std::freopen(err.c_str(), "w", stderr);
+            for (const std::string& variable : env)
+                ::putenv(const_cast<char*>(variable.c_str()));
+            std::vector<char*> argv;
+            for (const std::string& arg : args)
+                argv.push_back(const_cast<char*>(arg.c_str()));
+            argv.push_back(nullptr);
+            ::execv(argv[0], argv.data());
             ::_exit(127);
         }
         ::close(in[1]);
@@ -169,6 +179,7 @@ public:
                 ::close(fd);
     }
 
+    void signal(int sig) const { ::kill(pid_, sig); }
     void send(const std::string& lines) const {
         [[maybe_unused]] const auto sent = ::send(in_, lines.data(), lines.size(), MSG_NOSIGNAL);
     }
@@ -211,7 +222,8 @@ TEST_F(SavedData, AStoreHeldAcrossABestScoreSaveLosesNothingOnceItIsFree) {
     for (const char* step : {"background", "quit"}) {
         SCOPED_TRACE(step);
         const std::filesystem::path folder = dir / step;
-        LiveGame game(PROGRAM, folder, dir / "err.txt");
+        LiveGame game({PROGRAM, "--headless", "--seed", "1", "--data-dir", folder.string(), "--script", "-"},
+                      dir / "err.txt");
         game.send("state\n");
         ASSERT_NE(game.readUntil("page=1").find("page=1"), std::string::npos) << errors();
 
@@ -234,6 +246,22 @@ TEST_F(SavedData, AStoreHeldAcrossABestScoreSaveLosesNothingOnceItIsFree) {
         EXPECT_EQ(other.stored("HIGHSCORES_0"), best);
         EXPECT_EQ(count(errors(), "not stored yet"), 1) << errors();
     }
+}
+
+// What the window draws at its size can be drawn again: it is kept in the cache (inside a data folder that
+// is given), for the owner alone, and not among the saved data.
+TEST_F(SavedData, TheWindowKeepsItsPicturesInTheCacheForTheOwnerAlone) {
+    LiveGame game({PROGRAM, "--debug", "--data-dir", data.string()}, "",
+                  {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"});
+    const std::string started = game.readUntil("start-up: first frame shown");
+    ASSERT_NE(started.find("first frame shown"), std::string::npos) << started;
+    game.signal(SIGTERM);
+    EXPECT_EQ(game.finish(), 0);
+    EXPECT_FALSE(std::filesystem::exists(data / "rasters"));
+    for (const auto& folder : {data / "cache", data / "cache" / "rasters"})
+        EXPECT_EQ(glint::test::mode(folder), 0700u) << folder;
+    for (const auto& raster : std::filesystem::directory_iterator(data / "cache" / "rasters"))
+        EXPECT_EQ(glint::test::mode(raster.path()), 0600u) << raster.path();
 }
 
 // A kill right after the best score went to the store loses nothing: every write is committed at once.
