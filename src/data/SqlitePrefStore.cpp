@@ -309,6 +309,9 @@ SqlitePrefStore::State SqlitePrefStore::setUp(Failure& failure, std::string& rea
     if (code == SQLITE_OK) {
         code = run(db_, "PRAGMA journal_mode = WAL", "wal", NO_LOG);
     }
+    // With a write-ahead log, NORMAL already keeps every commit through a crash of the process; FULL also
+    // syncs the log at each commit, so that a best score outlives a power loss or a crash of the system.
+    // The game writes a few keys a minute, so the sync costs nothing that matters.
     if (code == SQLITE_OK) {
         code = exec("PRAGMA synchronous = FULL");
     }

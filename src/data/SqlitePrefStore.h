@@ -11,9 +11,9 @@ struct sqlite3_stmt;
 namespace glint {
 
 // The preference store in an SQLite file: one table of keys, each holding an integer or a text, tagged with
-// the game's application id and format number. The journal is a write-ahead log and every write is its own
-// transaction, synced to the disk before it returns, so a best score outlives a power loss or a crash of
-// the system right after it. The file and its journal are for the owner alone.
+// the game's application id and format number. The journal is a write-ahead log and every write is
+// committed at once, synced to the disk before it returns, so a best score outlives a power loss or a crash
+// of the system right after it. The file and its journal are for the owner alone.
 //
 // Two games on one file see each other's writes; the last write wins. A write waits a few milliseconds at
 // most for another game's lock, so that a frame never stalls on the store. A write that fails (the file is
