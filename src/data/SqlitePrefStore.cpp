@@ -254,9 +254,9 @@ bool SqlitePrefStore::read(const fs::path& file, std::vector<Entry>& entries, st
     sqlite3* db = nullptr;
     int code = sqlite3_open_v2(fileAddress(file, !journal).c_str(), &db,
                                SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
-    sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, OPEN_WAIT_MS);
     if (code == SQLITE_OK) {
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_busy_timeout(db, OPEN_WAIT_MS);
         code = run(db, "PRAGMA quick_check", "ok", FAILS_CHECK);
     }
     Shape shape;
@@ -281,7 +281,7 @@ bool SqlitePrefStore::read(const fs::path& file, std::vector<Entry>& entries, st
     }
     if (code != SQLITE_OK) {
         entries.clear();
-        reason = describe(code, db);
+        reason = db ? describe(code, db) : sqlite3_errstr(code);
     }
     sqlite3_close(db);
     return code == SQLITE_OK;
@@ -493,7 +493,7 @@ void SqlitePrefStore::storePending() {
         reportedWrite_ = false;
         return;
     }
-    const std::string message = isBusy(code) ? "another game holds the file" : sqlite3_errmsg(db_);
+    const std::string message = isBusy(code) ? "another program holds the file" : sqlite3_errmsg(db_);
     if (!sqlite3_get_autocommit(db_)) {
         exec("ROLLBACK");
     }
