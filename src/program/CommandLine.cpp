@@ -47,7 +47,8 @@ std::string CommandLine::usage(std::string_view program) {
            "  --demo               let the built-in player play\n"
            "  --debug              the game's debug switch: more log lines, a fixed device id\n"
            "  --data-dir DIR       where the game keeps its data (default $XDG_DATA_HOME/glintfall,\n"
-           "                       that is ~/.local/share/glintfall)\n"
+           "                       that is ~/.local/share/glintfall) and, in DIR/cache, its cache\n"
+           "                       (default $XDG_CACHE_HOME/glintfall, that is ~/.cache/glintfall)\n"
            "  --platform NAME      android (default) or iphone\n"
            "  --server URL         the game server's base address (promotion icons come from it)\n"
            "  --server-port N      the port of the server's posts (default 7538)\n"
@@ -187,16 +188,23 @@ std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& ar
     }
     if (!cl.script.empty())
         cl.headless = true;
-    if (cl.dataDir.empty()) {
-        const char* xdg = getenv("XDG_DATA_HOME");
-        const char* home = getenv("HOME");
-        if (xdg && *xdg == '/') // the XDG rule: a relative value is ignored
-            cl.dataDir = std::string(xdg) + "/glintfall";
-        else if (home && *home)
-            cl.dataDir = std::string(home) + "/.local/share/glintfall";
-        else
-            cl.dataDir = ".glintfall";
+    // A folder given for the data holds the cache too, so that a test's run touches nothing outside it.
+    if (!cl.dataDir.empty()) {
+        cl.cacheDir = cl.dataDir + "/cache";
+        return cl;
     }
+    const char* home = getenv("HOME");
+    // The XDG rule: a relative value is ignored.
+    auto folder = [&](const char* variable, const char* underHome, const char* last) {
+        const char* xdg = getenv(variable);
+        if (xdg && *xdg == '/')
+            return std::string(xdg) + "/glintfall";
+        if (home && *home)
+            return std::string(home) + underHome;
+        return std::string(last);
+    };
+    cl.dataDir = folder("XDG_DATA_HOME", "/.local/share/glintfall", ".glintfall");
+    cl.cacheDir = folder("XDG_CACHE_HOME", "/.cache/glintfall", ".glintfall/cache");
     return cl;
 }
 

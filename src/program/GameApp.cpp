@@ -3,6 +3,8 @@
 #include "data/GameConfig.h"
 #include "data/GameData.h"
 #include "data/PrefStore.h"
+#include "data/PrivateFolder.h"
+#include "data/StoreKeeper.h"
 #include "platform/HttpClient.h"
 #include "platform/PhoneInterface.h"
 #include "platform/UHttp.h"
@@ -59,10 +61,22 @@ std::string desktopDeviceId() {
         out += HEX[(h >> (i * 4)) & 0xF];
     return out;
 }
+
+// At the end of a run, what the store still keeps back is worth a longer wait than a frame can give.
+void storeWhatIsLeft(Runtime& runtime) {
+    if (const std::size_t left = GameData::store().flush(PrefStore::QUIT_WAIT_MS))
+        runtime.log().warning("saved data: " + std::to_string(left) +
+                              " changes could not be stored before the game ended");
+}
 } // namespace
 
 GameApp::GameApp(CommandLine options, std::string assetsDir, std::ostream& out, std::ostream& err)
-    : options_(std::move(options)), assetsDir_(std::move(assetsDir)), out_(out), err_(err) {}
+    : options_(std::move(options)), assetsDir_(std::move(assetsDir)), out_(out), err_(err) {
+    // Every user of the folder sees the one the system reaches, so none of them makes a folder that a
+    // ".." in the path takes back.
+    options_.dataDir = PrivateFolder::resolve(options_.dataDir).string();
+    options_.cacheDir = PrivateFolder::resolve(options_.cacheDir).string();
+}
 
 std::string GameApp::findAssets(const std::string& fallback) {
     std::error_code ec;
@@ -88,6 +102,7 @@ void GameApp::setUpGame(Runtime& runtime) const {
         GameData::ServerHost = options_.server;
     PhoneInterface::serverPort = options_.serverPort;
     GameData::setStore(PrefStore::open(options_.dataDir, runtime.log(), runtime.now()));
+    runtime.create("SavedData").add<StoreKeeper>();
     if (GameData::store().persistent())
         UHttp::setDataFolder(options_.dataDir);
 }
@@ -124,11 +139,14 @@ int GameApp::runWindow() {
     // repaints only what changed.
     const char* driver = std::getenv("SDL_RENDER_DRIVER");
     const bool gpu = driver && *driver && std::string_view(driver) != "software";
-    WindowPresenter window({.assetsDir = assetsDir_,
-                            .rasterDir = options_.dataDir + "/rasters",
-                            .fullscreen = options_.fullscreen,
-                            .gpu = gpu},
-                           runtime.log());
+    // Pictures drawn at the window's size can be made again: they belong in the cache, not the saved data.
+    const std::string rasterDir = options_.cacheDir + "/rasters";
+    std::string noFolder;
+    if (!PrivateFolder::make(rasterDir, noFolder))
+        runtime.log().debug("start-up: no raster cache: " + noFolder);
+    WindowPresenter window(
+        {.assetsDir = assetsDir_, .rasterDir = rasterDir, .fullscreen = options_.fullscreen, .gpu = gpu},
+        runtime.log());
     const QuitSignals::ToLoop quitThroughTheLoop(signals);
     runtime.setScreenSize(window.screenWidth(), window.screenHeight());
     reached("window made");
@@ -164,6 +182,7 @@ int GameApp::runWindow() {
         runtime.log().debug("window: " + std::to_string(window.framesDrawn()) + " frames drawn, " +
                             std::to_string(window.framesSkipped()) + " unchanged (" + window.rendererName() +
                             "), pictures " + std::to_string(window.pictureBytes() >> 10) + " kB");
+    storeWhatIsLeft(runtime);
     return 0;
 }
 
@@ -218,13 +237,17 @@ int GameApp::runHeadless() {
     ScriptConsole console(runtime, out_, std::move(hooks));
 
     // ---- the run ----------------------------------------------------------------------------------------
+    int code = 0;
     if (options_.script.empty()) {
         console.execute("wait " + std::to_string(options_.seconds));
         console.execute("state");
         console.execute("quit");
-        return console.exitCode();
+        code = console.exitCode();
+    } else {
+        code = console.run(options_.script == "-" ? std::cin : file);
     }
-    return console.run(options_.script == "-" ? std::cin : file);
+    storeWhatIsLeft(runtime);
+    return code;
 }
 
 } // namespace glint

@@ -67,12 +67,38 @@ TEST(CommandLine, AScriptImpliesHeadless) {
     EXPECT_EQ(cl->script, "-");
 }
 
-TEST(CommandLine, DataDirFollowsXdgDataHome) {
-    Env env;
-    env.vars["XDG_DATA_HOME"] = "/data/xdg";
-    EXPECT_EQ(parse({}, nullptr, env)->dataDir, "/data/xdg/glintfall");
-    env.vars["XDG_DATA_HOME"] = "relative/is/ignored";
-    EXPECT_EQ(parse({}, nullptr, env)->dataDir, "/home/ada/.local/share/glintfall");
+// The saved data and the cache (what can be made again) live apart; a data folder given on the command
+// line holds both, so that a run touches nothing outside it.
+TEST(CommandLine, TheDataAndCacheFoldersFollowXdgUnlessADataFolderIsGiven) {
+    const struct {
+        std::map<std::string, std::string> vars;
+        std::vector<std::string> args;
+        const char* data;
+        const char* cache;
+    } cases[] = {
+        {{{"HOME", "/home/ada"}}, {}, "/home/ada/.local/share/glintfall", "/home/ada/.cache/glintfall"},
+        {{{"HOME", "/home/ada"}, {"XDG_DATA_HOME", "/data/xdg"}, {"XDG_CACHE_HOME", "/cache/xdg"}},
+         {},
+         "/data/xdg/glintfall",
+         "/cache/xdg/glintfall"},
+        {{{"HOME", "/home/ada"}, {"XDG_DATA_HOME", "relative/is/ignored"}, {"XDG_CACHE_HOME", "so/is/this"}},
+         {},
+         "/home/ada/.local/share/glintfall",
+         "/home/ada/.cache/glintfall"},
+        {{{"HOME", "/home/ada"}, {"XDG_CACHE_HOME", "/cache/xdg"}},
+         {"--data-dir", "/tmp/d"},
+         "/tmp/d",
+         "/tmp/d/cache"},
+        {{}, {}, ".glintfall", ".glintfall/cache"},
+    };
+    for (const auto& c : cases) {
+        Env env;
+        env.vars = c.vars;
+        const auto cl = parse(c.args, nullptr, env);
+        ASSERT_TRUE(cl);
+        EXPECT_EQ(cl->dataDir, c.data);
+        EXPECT_EQ(cl->cacheDir, c.cache) << c.data;
+    }
 }
 
 TEST(CommandLine, BadFlagsAreRefusedWithAReason) {
