@@ -784,7 +784,11 @@ void MainPage::PauseHandle() {
     playSound(GameConfig::BubbleClip, 0.3f);
     PauseTimes = nowMs();
     pauseBool = true;
+    // The row feed holds in whatever phase it is: a rising row stops where it stands, since the end of its
+    // rise would start the row clock again and could end the game behind the window.
     nextTimer->PauseTimer();
+    if (IntervalTimer* timer = addTimer.get())
+        timer->PauseTimer();
     Hide();
     ShowPausedWins();
     if (_level >= 2)
@@ -807,8 +811,9 @@ void MainPage::ShowPausedWins() {
 void MainPage::ResumeHandle() {
     lastRowTime += nowMs() - PauseTimes;
     GameData::HideAd();
-    if (IntervalTimer* timer = nextTimer.get())
-        timer->ResumeTimer();
+    for (IntervalTimer* timer : {nextTimer.get(), addTimer.get()})
+        if (timer)
+            timer->ResumeTimer();
     if (Pausewins* window = PauseWins_Obj.get())
         window->Dispose();
     PauseWins_Obj.reset();

@@ -59,8 +59,9 @@ public:
     // The new-record badge's exit, and its end; `para` is the badge.
     void ShowNewScordWindows(const Value& para);
     void CloseNewScordWindows(const Value& para);
-    // The pause button: stops the row clock, hides the jewels and opens the pause window. Nothing while
-    // paused or once the game-over window is open.
+    // The pause button: holds the row feed (the row clock, and a rising row where it stands), hides the
+    // jewels and opens the pause window; a tap being resolved goes on. Nothing while paused or once the
+    // game-over window is open.
     void PauseHandle();
     // From the pause window: the paused time does not count toward the row interval.
     void ResumeHandle();

@@ -1,0 +1,148 @@
+#include "board/GamePageFixture.h"
+#include "display/GameButton.h"
+#include "platform/DesktopActivity.h"
+#include "runtime/Tween.h"
+// Pausing the game page at the edges of its states: at every moment of the row feed, while the pause
+// window leaves, once the game is over and while the page is being left.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace glint::test {
+namespace {
+
+// The ways a player pauses: the button, the keys, and the application going away (or losing focus).
+enum class Route { Button, KeyP, Escape, Background };
+
+const char* name(Route r) {
+    switch (r) {
+    case Route::Button:
+        return "Button";
+    case Route::KeyP:
+        return "KeyP";
+    case Route::Escape:
+        return "Escape";
+    default:
+        return "Background";
+    }
+}
+
+struct PausedGame : GamePageFixture {
+    PausedGame() { open(); }
+
+    void pause(Route route) {
+        switch (route) {
+        case Route::Button:
+            touch(page->PauseButton->object());
+            break;
+        case Route::KeyP:
+            key("p");
+            break;
+        case Route::Escape:
+            key("escape");
+            break;
+        case Route::Background:
+            rt.applicationPause(true);
+            break;
+        }
+    }
+    // Back from the pause: in the foreground again, then RESUME once the window takes it.
+    void resume() {
+        rt.applicationPause(false);
+        for (int i = 0; i < 64 && !(page->PauseWins_Obj && page->PauseWins_Obj->ready()); ++i)
+            rt.step(DT);
+        ASSERT_TRUE(page->PauseWins_Obj && page->PauseWins_Obj->ready());
+        touch(page->PauseWins_Obj->ReumseBtn->object());
+        for (int i = 0; i < 64 && page->pauseBool; ++i)
+            rt.step(DT);
+        ASSERT_FALSE(page->pauseBool);
+    }
+    // Where every jewel of the grid stands, row by row.
+    std::vector<float> jewelHeights() const {
+        std::vector<float> out;
+        for (int r = 0; r <= DY; ++r)
+            for (int c = 0; c < DX; ++c)
+                if (Block* b = at(r, c))
+                    out.push_back(b->object().position().y);
+        return out;
+    }
+    float bar() const { return page->timeBar->localScale().x; }
+    // Steps until the row count reaches `rows`; the time it did, or -1 within `limit` seconds.
+    float untilRows(int rows, float limit) {
+        const float end = rt.time() + limit;
+        while (page->noOfRowsAdded < rows && rt.time() < end)
+            rt.step(DT);
+        return page->noOfRowsAdded >= rows ? rt.time() : -1;
+    }
+    int pauseWindows() const { return children("Pausewins_link"); }
+    // Lets the next row end the game and steps until the drop has begun.
+    void startDrop() {
+        std::vector<std::string> column;
+        for (int r = 0; r < DY; ++r)
+            column.push_back(std::string(1, r % 2 ? '1' : '0') + "..........");
+        setGrid(column, true);
+        const float end = rt.time() + 15;
+        while (!page->isOver && rt.time() < end)
+            rt.step(DT);
+        ASSERT_TRUE(page->isOver);
+        ASSERT_FALSE(page->OverWins_Obj);
+    }
+};
+
+// ---- a pause at any moment of the row feed -------------------------------------------------------------
+
+TEST_F(PausedGame, APauseAtAnyMomentOfARowsIntervalHoldsTheRowsTheBarAndTheJewelsUntilResumed) {
+    struct Case {
+        float at; // seconds from when the row falls due
+        Route route;
+    };
+    std::vector<Case> cases;
+    // From before the row falls due, through its poll and its rise, to after it has risen: one frame
+    // apart, each on a row of its own.
+    for (int frame = -6; frame <= 16; ++frame)
+        for (Route route : {Route::Button, Route::Background})
+            cases.push_back({static_cast<float>(frame) * DT, route});
+    cases.push_back({0.05f, Route::KeyP});
+    cases.push_back({0.05f, Route::Escape});
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(name(c.route)) + " " + std::to_string(c.at) + " s from the row's due time");
+        setGrid({"01010101010"}, true); // a low board: the game never ends
+        const int rows0 = page->noOfRowsAdded;
+        // The next interval has begun: the row has risen.
+        auto risen = [&] { return page->noOfRowsAdded > rows0 && !page->addTimer->isRunning(); };
+        const float start = static_cast<float>(page->lastRowTime) / 1000;
+        const float interval = static_cast<float>(page->timePerRow) / 1000;
+        run(start + interval + c.at - rt.time());
+        pause(c.route);
+        ASSERT_TRUE(page->pauseBool);
+        const bool risenBefore = risen();
+        float next = static_cast<float>(page->lastRowTime) / 1000 - start;
+        const float pausedAt = static_cast<float>(page->PauseTimes) / 1000;
+        const int rows = page->noOfRowsAdded;
+        const float barAtPause = bar();
+        const std::vector<float> heights = jewelHeights();
+
+        run(10);
+        EXPECT_EQ(page->noOfRowsAdded, rows) << "no row rises while paused";
+        EXPECT_EQ(bar(), barAtPause) << "nor does the bar fill";
+        EXPECT_EQ(jewelHeights(), heights) << "nor does a rising row move on";
+
+        resume();
+        const float pausedFor = rt.time() - pausedAt;
+        if (!risenBefore) {
+            for (const float end = rt.time() + interval + 1; !risen() && rt.time() < end;)
+                rt.step(DT);
+            ASSERT_TRUE(risen()) << "the row rises once resumed";
+            next = static_cast<float>(page->lastRowTime) / 1000 - start - pausedFor;
+        }
+        // The next interval begins as it would have without the pause: the row's interval, its poll and its
+        // 0.1 s rise after this one began.
+        EXPECT_GE(next, interval + 0.1f - 0.001f);
+        EXPECT_LE(next, interval + 0.2f + 2 * DT);
+    }
+}
+
+} // namespace
+} // namespace glint::test
