@@ -809,6 +809,14 @@ void MainPage::ShowPausedWins() {
 }
 
 void MainPage::ResumeHandle() {
+    // RESUME was pressed, but the player went away while the window was on its way out: the game stays
+    // paused, with a window to come back to.
+    if (away) {
+        if (Pausewins* window = PauseWins_Obj.get())
+            window->Dispose();
+        ShowPausedWins();
+        return;
+    }
     lastRowTime += nowMs() - PauseTimes;
     GameData::HideAd();
     for (IntervalTimer* timer : {nextTimer.get(), addTimer.get()})

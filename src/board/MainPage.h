@@ -63,7 +63,8 @@ public:
     // jewels and opens the pause window; a tap being resolved goes on. Nothing while paused or once the
     // game-over window is open.
     void PauseHandle();
-    // From the pause window: the paused time does not count toward the row interval.
+    // From the pause window: the paused time does not count toward the row interval. While the application
+    // is in the background the game stays paused and a fresh pause window opens instead.
     void ResumeHandle();
     // Leaves the game for the menu.
     void MenuHandle();

@@ -144,5 +144,30 @@ TEST_F(PausedGame, APauseAtAnyMomentOfARowsIntervalHoldsTheRowsTheBarAndTheJewel
     }
 }
 
+// ---- going away while the pause window leaves -------------------------------------------------------
+
+TEST_F(PausedGame, GoingAwayWhileThePauseWindowLeavesToResumeKeepsTheGamePausedWithItsWindow) {
+    setGrid({"01010101010"}, true);
+    // Right after RESUME, in the middle of the window's exit, and on its last frame.
+    for (const float into : {0.0f, 0.2f, 0.375f}) {
+        SCOPED_TRACE(std::to_string(into) + " s into the exit");
+        page->PauseHandle();
+        run(0.45f);
+        ASSERT_TRUE(page->PauseWins_Obj->ready());
+        const int rows = page->noOfRowsAdded;
+        touch(page->PauseWins_Obj->ReumseBtn->object());
+        run(into);
+        rt.applicationPause(true);
+        run(30);
+        EXPECT_TRUE(page->pauseBool) << "a game that is away stays paused";
+        EXPECT_EQ(page->noOfRowsAdded, rows);
+        EXPECT_EQ(pauseWindows(), 1);
+        EXPECT_FALSE(at(DY - 1, 0)->visible());
+        ASSERT_NO_FATAL_FAILURE(resume());
+        EXPECT_TRUE(at(DY - 1, 0)->visible());
+        EXPECT_EQ(pauseWindows(), 0);
+    }
+}
+
 } // namespace
 } // namespace glint::test
