@@ -778,8 +778,9 @@ void MainPage::offerPopup() {
 // ---- pause and leaving ---------------------------------------------------------------------------------
 
 void MainPage::PauseHandle() {
-    // Not before the game has started nor after the page has been left.
-    if (pauseBool || overWinsShown || !nextTimer)
+    // Not before the game has started, nor once it is over: the drop runs to the game-over window, which
+    // would open under the pause window. Nor after the page has been left.
+    if (pauseBool || isOver || !nextTimer)
         return;
     playSound(GameConfig::BubbleClip, 0.3f);
     PauseTimes = nowMs();

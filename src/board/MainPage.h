@@ -60,8 +60,8 @@ public:
     void ShowNewScordWindows(const Value& para);
     void CloseNewScordWindows(const Value& para);
     // The pause button: holds the row feed (the row clock, and a rising row where it stands), hides the
-    // jewels and opens the pause window; a tap being resolved goes on. Nothing while paused or once the
-    // game-over window is open.
+    // jewels and opens the pause window; a tap being resolved goes on. Nothing while paused or once the game
+    // is over (from the start of its drop).
     void PauseHandle();
     // From the pause window: the paused time does not count toward the row interval. While the application
     // is in the background the game stays paused and a fresh pause window opens instead.

@@ -169,5 +169,31 @@ TEST_F(PausedGame, GoingAwayWhileThePauseWindowLeavesToResumeKeepsTheGamePausedW
     }
 }
 
+// ---- once the game is over -----------------------------------------------------------------------------
+
+TEST_F(PausedGame, NoRouteCanPauseAGameWhoseDropHasBegun) {
+    for (Route route : {Route::Button, Route::KeyP, Route::Escape, Route::Background}) {
+        SCOPED_TRACE(name(route));
+        startDrop();
+        audio().clearHistory();
+        pause(route);
+        rt.applicationPause(false);
+        EXPECT_FALSE(page->pauseBool);
+        EXPECT_EQ(pauseWindows(), 0);
+        EXPECT_EQ(played("BubbleClip"), 0);
+        for (const float end = rt.time() + 5; !page->OverWins_Obj && rt.time() < end;)
+            rt.step(DT);
+        ASSERT_TRUE(page->OverWins_Obj) << "the game-over window opens as ever";
+        EXPECT_FALSE(page->pauseBool);
+        EXPECT_EQ(pauseWindows(), 0);
+        // Another game for the next route.
+        page->MenuHandle();
+        run(1);
+        rt.find("GameControl")->get<GameControl>()->GoToPage(GameControl::MAIN_INDEX, nullptr);
+        run(1);
+        page = rt.find("MainPage")->get<MainPage>();
+    }
+}
+
 } // namespace
 } // namespace glint::test
