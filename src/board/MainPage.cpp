@@ -163,6 +163,11 @@ Block* MainPage::newBlock(int column, int row, int colour, bool isNext) {
     return block;
 }
 
+bool MainPage::leaving() const {
+    // The timers are made by initGame and disposed of by clearData when the page is left.
+    return !nextTimer;
+}
+
 bool MainPage::boardLocked() const {
     return isOver || isExploding || (addTimer && addTimer->isRunning());
 }
@@ -751,7 +756,8 @@ void MainPage::DropOneComplete() {
 }
 
 void MainPage::showGameOverWins() {
-    if (overWinsShown || OverWins_Obj)
+    // A page being left has no game to end: the window would open, and the banner show, on the menu.
+    if (overWinsShown || OverWins_Obj || leaving())
         return;
     overWinsShown = true;
     if (OverWins_link) {
@@ -779,8 +785,8 @@ void MainPage::offerPopup() {
 
 void MainPage::PauseHandle() {
     // Not before the game has started, nor once it is over: the drop runs to the game-over window, which
-    // would open under the pause window. Nor after the page has been left.
-    if (pauseBool || isOver || !nextTimer)
+    // would open under the pause window. Nor on a page being left.
+    if (pauseBool || isOver || leaving())
         return;
     playSound(GameConfig::BubbleClip, 0.3f);
     PauseTimes = nowMs();

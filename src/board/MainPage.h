@@ -105,7 +105,7 @@ public:
     // Counts down one jewel that has left the screen after game over (each one calls it as it goes); the
     // last one opens the game-over step.
     void DropOneComplete();
-    // Opens the game-over step, once.
+    // Opens the game-over step, once; nothing on a page being left.
     void showGameOverWins();
 
     // A new jewel under the board holder, owned by this page, at (column, row) or in the preview strip.
@@ -189,6 +189,8 @@ private:
     void Show();
     void showJewels(bool shown);
     void clearData();
+    // Not started yet, or left for the menu: the page has no timers.
+    bool leaving() const;
     // The popup a pause or a game over may offer: the recommended app or the rating.
     void offerPopup();
     // Counts a display up by the increase from `from` to `to`.

@@ -195,5 +195,22 @@ TEST_F(PausedGame, NoRouteCanPauseAGameWhoseDropHasBegun) {
     }
 }
 
+TEST_F(PausedGame, TheGameOverWindowDoesNotOpenOnAPageThatIsBeingLeft) {
+    startDrop();
+    // The page is left (as the pause window's MENU would) while the last jewels drop.
+    while (page->dropNums > 1)
+        rt.step(DT);
+    const std::size_t commands = DesktopActivity::running(rt).commands().size();
+    page->MenuHandle();
+    for (const float end = rt.time() + 2; rt.time() < end;) {
+        rt.step(DT);
+        ASSERT_EQ(rt.find("OverWins_link"), nullptr);
+    }
+    EXPECT_EQ(GameControl::GAME_STATE, GameControl::MENU_INDEX);
+    const auto& sent = DesktopActivity::running(rt).commands();
+    for (std::size_t i = commands; i < sent.size(); ++i)
+        EXPECT_NE(sent[i].command, "ShowAds") << "no banner for a game-over window that is not there";
+}
+
 } // namespace
 } // namespace glint::test
