@@ -11,6 +11,7 @@
 #include "display/UFont.h"
 #include "effects/Effect_RowBomb.h"
 #include "effects/PopScore_style.h"
+#include "runtime/DesignFrame.h"
 #include "runtime/PictureRenderer.h"
 #include "runtime/Runtime.h"
 #include "windows/OverWins.h"
@@ -39,6 +40,19 @@ float cellX(int column) {
 }
 float cellY(int row) {
     return static_cast<float>(GameConfig::BHOLD_OFF_Y + GameConfig::BLOCK_SIZE * row);
+}
+
+// How far the time bar rises for the screen, world units. A quarter of the screen's extra height, as the
+// preview strip above it rises by half; but an iPhone screen wider than 0.6 shows only some 750 of the
+// frame's 800 pixels, which leaves the bar below its bottom edge: there it stands midway between the
+// preview's jewels and that edge.
+float timeBarLift(const SceneObject& bar) {
+    constexpr float PX = DesignFrame::PX;
+    const float y = DesignFrame::HEIGHT * 0.5f - bar.localPosition().y / PX; // design px; the page is at y 0
+    const float previewBottom = static_cast<float>(GameConfig::NBHOLD_OFF_Y) + GameConfig::BLOCK_SIZE * 0.5f;
+    const float screenBottom = DesignFrame::HEIGHT - 2 * ScreenAdaptation::clip_height / PX;
+    const float midway = (previewBottom + screenBottom) * 0.5f;
+    return std::max(ScreenAdaptation::main_off_y * 0.25f, (y - midway) * PX);
 }
 } // namespace
 
@@ -99,7 +113,7 @@ void MainPage::Adaptation() {
     if (SceneObject* frame = KuangBG.get())
         MoveLocalBy(*frame, ScreenAdaptation::main_off_y * 0.5f);
     if (SceneObject* track = TimeBg.get())
-        MoveLocalBy(*track, ScreenAdaptation::main_off_y * 0.25f);
+        MoveLocalBy(*track, timeBarLift(*track));
 }
 
 // ---- helpers -------------------------------------------------------------------------------------------

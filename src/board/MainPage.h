@@ -41,7 +41,8 @@ public:
     void Dispose();
     // The start hook: the captions, then Adaptation.
     void start() override;
-    // Raises the board frame and the time bar's background by shares of the screen's extra height.
+    // Raises the board frame and the time bar's background by shares of the screen's extra height, the bar
+    // further where it would otherwise stand below the screen's bottom edge.
     void Adaptation();
 
     // Starts the game: board holder, score and level, the five timers, the first rows and the preview.
