@@ -178,7 +178,6 @@ Block* MainPage::newBlock(int column, int row, int colour, bool isNext) {
 }
 
 bool MainPage::leaving() const {
-    // The timers are made by initGame and disposed of by clearData when the page is left.
     return !nextTimer;
 }
 
