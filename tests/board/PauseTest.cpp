@@ -1,11 +1,8 @@
 #include "board/GamePageFixture.h"
 #include "display/GameButton.h"
 #include "platform/DesktopActivity.h"
-#include "runtime/Tween.h"
 // Pausing the game page at the edges of its states: at every moment of the row feed, while the pause
 // window leaves, once the game is over and while the page is being left.
-#include <algorithm>
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -68,13 +65,6 @@ struct PausedGame : GamePageFixture {
         return out;
     }
     float bar() const { return page->timeBar->localScale().x; }
-    // Steps until the row count reaches `rows`; the time it did, or -1 within `limit` seconds.
-    float untilRows(int rows, float limit) {
-        const float end = rt.time() + limit;
-        while (page->noOfRowsAdded < rows && rt.time() < end)
-            rt.step(DT);
-        return page->noOfRowsAdded >= rows ? rt.time() : -1;
-    }
     int pauseWindows() const { return children("Pausewins_link"); }
     // Lets the next row end the game and steps until the drop has begun.
     void startDrop() {
