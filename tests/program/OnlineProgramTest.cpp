@@ -73,11 +73,14 @@ struct Online : glint::test::ProgramFixture {
 };
 
 TEST_F(Online, RegistersFirstThenReadsTheConfigurationThenPromotesTheApp) {
-    play("wait 1\nquit\n", 3);
+    // The menu's draw between the rating and the promoted app is the visual stream's: with this seed the
+    // third run's second visit to the menu offers the app.
+    constexpr int SEED = 4;
+    play("wait 1\nquit\n", SEED);
     ASSERT_EQ(posts().size(), 1u);
     EXPECT_TRUE(has(posts()[0], "synctype=updatedata")) << "the first run registers, and asks nothing more";
 
-    EXPECT_TRUE(has(play("wait 1\nprefs\nquit\n", 3), "tujian_icon=tile\n"));
+    EXPECT_TRUE(has(play("wait 1\nprefs\nquit\n", SEED), "tujian_icon=tile\n"));
     ASSERT_EQ(posts().size(), 2u);
     EXPECT_TRUE(has(posts()[1], "synctype=branddata"));
 
@@ -86,7 +89,7 @@ TEST_F(Online, RegistersFirstThenReadsTheConfigurationThenPromotesTheApp) {
     const std::string out =
         play("wait 1\nclick HelpBtn\nwait 0.7\nclick BackButton\nwait 1.5\nclick view\nwait 1\n"
              "click FlowAdsImage\nwait 0.2\nprefs\nquit\n",
-             3, &log);
+             SEED, &log);
     EXPECT_FALSE(has(out, "error: no")) << out;
     EXPECT_TRUE(has(out, "com.example.tile_tui=1\n")) << out;
     EXPECT_TRUE(has(log, "OpenGooglePlay \"com.example.tile\"")) << log;
