@@ -115,6 +115,26 @@ TEST_F(PhoneInterfaceTest, TheFirstRunRegistersAndTheNextFetchesTheConfiguration
     EXPECT_EQ(events()[0].state, "success");
 }
 
+TEST_F(PhoneInterfaceTest, AnAppIdThatSpellsIosidIsNoRateId) {
+    // The server leaves the rate id out while it has none; the promoted app's id holds the word.
+    serverConfig(db(), "TuiAppId", "com.iosidea.app");
+    serverConfig(db(), "FlowTuiAppleId", "com.example.flow");
+    startServer();
+    startRun();
+    checkServiceData();
+    ASSERT_TRUE(settle());
+    for (int start = 0; start < 2; ++start) {
+        startRun();
+        checkServiceData();
+        ASSERT_TRUE(settle());
+        ASSERT_EQ(events().size(), 1u) << "start " << start;
+        EXPECT_EQ(events()[0].state, "success");
+        EXPECT_EQ(storedString("tujian_appId"), "com.iosidea.app");
+        EXPECT_EQ(storedString("flowtui_appleId"), "com.example.flow") << "the items after it are applied";
+        EXPECT_EQ(GameData::RateAppId, "");
+    }
+}
+
 TEST_F(PhoneInterfaceTest, GemsAreGrantedOnceAndAKnownDeviceGetsItsBestScoreBack) {
     serverConfig(db(), "welcome_gems", "5");
     startServer();
