@@ -36,9 +36,21 @@ struct Online : glint::test::ProgramFixture {
                                    (dir / "server.db").string() + " >/dev/null")
                                       .c_str()),
                       0);
-        server = std::make_unique<glint::test::ServerProcess>(std::vector<std::string>{
-            "--db", (dir / "server.db").string(), "--icons", (dir / "icons").string(), "--icon-port", "0",
-            "--record", (dir / "record.jsonl").string()});
+        startServer();
+    }
+
+    // The server, answering with these canned replies first when given.
+    void startServer(const std::string& replies = "") {
+        std::vector<std::string> options{"--db",        (dir / "server.db").string(),
+                                         "--icons",     (dir / "icons").string(),
+                                         "--icon-port", "0",
+                                         "--record",    (dir / "record.jsonl").string()};
+        if (!replies.empty()) {
+            std::ofstream(dir / "replies.json") << replies;
+            options.insert(options.end(), {"--replies", (dir / "replies.json").string()});
+        }
+        server.reset();
+        server = std::make_unique<glint::test::ServerProcess>(options);
         const std::string marker = "icons also on 127.0.0.1:";
         const std::size_t at = server->banner().find(marker);
         ASSERT_NE(at, std::string::npos) << server->banner();
@@ -112,6 +124,16 @@ TEST_F(Online, ABestScoreReachesTheServerAtBackgroundAndAtQuit) {
     for (const std::string& post : posts())
         sent += has(post, "score=");
     EXPECT_EQ(sent, 2) << "a new best goes out at quit";
+}
+
+TEST_F(Online, TheReplyToTheScoreSentAtQuitIsHandled) {
+    // Registered; then the reply to the upload is the only one that names a rate id.
+    startServer(R"([{"synctype": "updatedata", "body": "{\"state\":\"success\",\"type\":1}"},
+                    {"synctype": "updatedata", "body": "{\"state\":\"success\",\"iosid\":\"7654321\"}"}])");
+    play("click PlayButton\nwait 0.6\ntap 240 600\nwait 2\nquit\n", 1);
+    ASSERT_EQ(posts().size(), 2u);
+    ASSERT_TRUE(has(posts()[1], "score=")) << posts()[1];
+    EXPECT_TRUE(has(play("prefs\nquit\n", 1), "RateAppId=7654321\n"));
 }
 
 } // namespace
