@@ -145,8 +145,12 @@ std::size_t HttpClient::receive(char* data, std::size_t size, std::size_t count,
 }
 
 std::string HttpClient::fileUrl(std::string_view path) {
+    return "file://" + escapePath(path);
+}
+
+std::string HttpClient::escapePath(std::string_view path) {
     static constexpr char HEX[] = "0123456789ABCDEF";
-    std::string url = "file://";
+    std::string url;
     for (const char c : path) {
         const auto byte = static_cast<unsigned char>(c);
         if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||

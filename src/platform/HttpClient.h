@@ -58,9 +58,11 @@ public:
 
     RequestId get(const SceneObject& owner, std::string url, std::size_t limit, Done done);
     RequestId post(const SceneObject& owner, std::string url, const Form& form, std::size_t limit, Done done);
-    // The address of a local file: "file://" and the absolute `path`, with what an address cannot hold as
-    // it is (a space, "%", "#", "?", ...) percent-escaped.
+    // The address of a local file: "file://" and the absolute `path`, escaped as escapePath does.
     static std::string fileUrl(std::string_view path);
+    // `path` with what an address's path cannot hold as it is (a space, "%", "#", "?", bytes beyond ASCII,
+    // ...) percent-escaped; letters, digits, "/", "-", ".", "_" and "~" stay.
+    static std::string escapePath(std::string_view path);
 
     // Drops a transfer without a call; an unknown or finished id does nothing.
     void cancel(RequestId id);
