@@ -135,6 +135,18 @@ TEST_F(PhoneInterfaceTest, AnAppIdThatSpellsIosidIsNoRateId) {
     }
 }
 
+TEST_F(PhoneInterfaceTest, TheDesktopSendsNoAccountNameToTheServer) {
+    startServer();
+    startRun();
+    checkServiceData(); // asks the stand-in for the network, which answers the account question too
+    ASSERT_TRUE(settle());
+    bridge().SaveLeveStarAndScore(10, "1", "1");
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(received().size(), 2u);
+    for (const Fields& post : received())
+        EXPECT_EQ(field(post, "Emails"), "") << field(post, "synctype");
+}
+
 TEST_F(PhoneInterfaceTest, GemsAreGrantedOnceAndAKnownDeviceGetsItsBestScoreBack) {
     serverConfig(db(), "welcome_gems", "5");
     startServer();
