@@ -137,7 +137,9 @@ std::string PhoneInterface::requestAddress() {
     const std::size_t scheme = host.find("://");
     const std::size_t start = scheme == std::string::npos ? 0 : scheme + 3;
     const std::size_t end = std::min(host.find('/', start), host.size());
-    const std::size_t colon = host.find(':', start);
+    // The colons of an IPv6 literal ("[::1]") are not a port's.
+    const std::size_t close = host.compare(start, 1, "[") == 0 ? host.find(']', start) : std::string::npos;
+    const std::size_t colon = host.find(':', close < end ? close : start);
     if (colon < end && colon + 1 < end && host.find_first_not_of("0123456789", colon + 1) >= end)
         host.erase(colon, end - colon);
     return adaptationHost(host, std::to_string(serverPort));

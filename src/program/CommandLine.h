@@ -24,7 +24,7 @@ public:
     int screenHeight = 800;
     std::string dataDir;
     std::string platform = "android";
-    std::string server;    // empty: the built-in server address
+    std::string server;    // empty: the built-in server address; else "http(s)://host[:port]/"
     int serverPort = 7538; // the port of the server's three posts
     std::string script;    // a file, or "-" for standard input; implies headless
     float seconds = 20;    // length of a headless run without a script

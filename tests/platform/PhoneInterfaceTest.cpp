@@ -246,6 +246,9 @@ TEST_F(PhoneInterfaceTest, TheAddressTakesThePortWithOrWithoutTheFinalSlash) {
              {"http://127.0.0.1:8080/", "http://127.0.0.1:7538"},
              {"http://127.0.0.1:8080", "http://127.0.0.1:7538"},
              {"http://example.com/api:9/", "http://example.com/api:9:7538"},
+             {"http://[::1]/", "http://[::1]:7538"},
+             {"http://[::1]:8080/", "http://[::1]:7538"},
+             {"http://[2001:db8::7]", "http://[2001:db8::7]:7538"},
          }) {
         GameData::ServerHost = host;
         EXPECT_EQ(PhoneInterface::requestAddress(), address) << host;

@@ -58,13 +58,15 @@ struct Online : glint::test::ProgramFixture {
     }
 
     // One run of the game on the test's data folder; standard output, and the log in `log`.
-    std::string play(const std::string& script, int seed, std::string* log = nullptr) {
+    std::string play(const std::string& script, int seed, std::string* log = nullptr,
+                     const std::string& address = "") {
         std::ofstream(dir / "script.txt") << script;
-        const std::string command = PROGRAM + " --headless --seed " + std::to_string(seed) + " --data-dir " +
-                                    (dir / "data").string() +
-                                    " --server http://127.0.0.1:" + std::to_string(iconPort) +
-                                    "/ --server-port " + std::to_string(server->port()) + " --script " +
-                                    (dir / "script.txt").string() + " 2>" + (dir / "err.txt").string();
+        const std::string command =
+            PROGRAM + " --headless --seed " + std::to_string(seed) + " --data-dir " +
+            (dir / "data").string() + " --server " +
+            (address.empty() ? "http://127.0.0.1:" + std::to_string(iconPort) + "/" : address) +
+            " --server-port " + std::to_string(server->port()) + " --script " +
+            (dir / "script.txt").string() + " 2>" + (dir / "err.txt").string();
         const auto [code, out] = glint::test::shell(command);
         EXPECT_EQ(code, 0) << out;
         if (log)
@@ -134,6 +136,22 @@ TEST_F(Online, TheReplyToTheScoreSentAtQuitIsHandled) {
     ASSERT_EQ(posts().size(), 2u);
     ASSERT_TRUE(has(posts()[1], "score=")) << posts()[1];
     EXPECT_TRUE(has(play("prefs\nquit\n", 1), "RateAppId=7654321\n"));
+}
+
+TEST_F(Online, AServerAddressIsTakenWithoutItsFinalSlashAndRefusedWhenItCannotWork) {
+    const std::string address = "HTTP://127.0.0.1:" + std::to_string(iconPort);
+    play("wait 1\nquit\n", 3, nullptr, address);
+    play("wait 1\nclick HelpBtn\nwait 0.7\nclick BackButton\nwait 1.5\nquit\n", 3, nullptr, address);
+    EXPECT_TRUE(has(read(dir / "data" / "Resources" / "tile.png"), "PNG")) << "the icon came from under it";
+
+    const auto [code, out] =
+        glint::test::shell(PROGRAM + " --headless --server file:///etc/passwd --data-dir " +
+                           (dir / "other").string() + " --script /dev/null 2>&1");
+    EXPECT_EQ(code, 2);
+    EXPECT_NE(out.find("glintfall: --server needs an http:// or https:// address, not 'file:///etc/passwd'"),
+              std::string::npos)
+        << out;
+    EXPECT_FALSE(std::filesystem::exists(dir / "other")) << "refused before anything starts";
 }
 
 } // namespace
