@@ -109,7 +109,7 @@ const char* CommandLine::defaultGetenv(const char* name) {
 }
 
 static_assert(ScriptConsole::LONGEST_WAIT == 86400 && OffscreenPresenter::LARGEST_SIDE == 4096 &&
-                  ScriptConsole::LONGEST_LINE == 64 * 1024,
+                  ScriptConsole::LONGEST_LINE == 64 * 1024 && ScriptConsole::LONGEST_SKIP == 1024 * 1024,
               "the usage and the errors state these bounds");
 
 std::string CommandLine::usage(std::string_view program) {
@@ -141,8 +141,8 @@ std::string CommandLine::usage(std::string_view program) {
            "                       bounds a screenshot to 64 MB of pixels)\n"
            "The same seed, screen and script give the same output every time.\n"
            "\n"
-           "Script commands, one a line of at most 64 KiB; '#' starts a comment. Positions are design\n"
-           "pixels of the 480 x 800 frame.\n"
+           "Script commands, one a line of at most 64 KiB (a line with no end within 1 MiB ends the\n"
+           "script); '#' starts a comment. Positions are design pixels of the 480 x 800 frame.\n"
            "  wait S               advance the clock by S seconds, at most 86400 (a day)\n"
            "  tap X Y              touch for one frame and release (two frames)\n"
            "  press X Y | drag X Y | release X Y    one frame each\n"
