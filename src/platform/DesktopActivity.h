@@ -16,10 +16,9 @@ class Runtime;
 // would see on a phone (leaderboard, more games, store page, share, feedback, Facebook, Twitter, toasts
 // and message windows); answers "GetNetWork" from whether the server takes a connection, tried on a
 // thread of its own and answered on the main thread; and answers the account-name question with the first
-// command, with the name the player chose to share: none, as nothing lets a player choose one yet. (It
-// never hands on the login name of the system: that would go to the server with every registration.) It opens
-// nothing itself. Its answers are calls by name on the object "AndroidManager", made between frames as a
-// phone's would be.
+// command, with the name the player chose to share: none, as nothing lets a player choose one yet (never
+// the system's login name, which would go to the server with every post). It opens nothing itself. Its
+// answers are calls by name on the object "AndroidManager", made between frames as a phone's would be.
 class DesktopActivity : public Component {
 public:
     static constexpr const char* OBJECT_NAME = "PhoneActivity";

@@ -19,6 +19,8 @@ namespace {
 
 constexpr const char* OBJECT_NAME = "HttpClient";
 constexpr long MAX_REDIRECTS = 5;
+// How soon curl is asked again while it works on something no socket shows, as its manual advises.
+constexpr float UNWATCHED_STEP = 0.1f;
 
 CURLM* multiOf(void* multi) {
     return static_cast<CURLM*>(multi);
@@ -273,8 +275,7 @@ float HttpClient::nextDueIn() const {
     if (curl_multi_timeout(multiOf(multi_), &ms) != CURLM_OK)
         return 0;
     const float due = ms < 0 ? NEVER : static_cast<float>(ms) / 1000.0f;
-    // Work that no socket shows (a name being looked up, a socket past select()'s range) is looked at
-    // again after a tenth of a second, as curl advises.
+    // Work that no socket shows: a name being looked up, a socket past select()'s range.
     return unwatched_ ? std::min(due, UNWATCHED_STEP) : due;
 }
 

@@ -46,7 +46,6 @@ public:
     static constexpr std::size_t IMAGE_LIMIT = std::size_t{8} << 20;
     static constexpr double TIMEOUT = 10;
     static constexpr double QUIT_WAIT = 1;
-    static constexpr float UNWATCHED_STEP = 0.1f;
 
     HttpClient();
     ~HttpClient() override;

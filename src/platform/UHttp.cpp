@@ -204,10 +204,11 @@ bool UHttp::refused(const std::string& fileName) {
 }
 
 std::string UHttp::address(const std::optional<std::string>& Path, const std::string& FileName,
-                           const std::string& service) {
+                           const std::string& service, bool escaped) {
+    const std::string name = escaped ? HttpClient::escapePath(FileName) : FileName;
     if (Path)
-        return *Path + HttpClient::escapePath(FileName);
-    return contains(FileName, "http") ? FileName : service + HttpClient::escapePath(FileName);
+        return *Path + name;
+    return contains(FileName, "http") ? FileName : service + name;
 }
 
 void UHttp::ReadLocalImage(const std::string& fileName) {
@@ -220,8 +221,8 @@ void UHttp::ReadLocalImage(const std::string& fileName) {
 
 void UHttp::ReadWebImage(const std::optional<std::string>& Path, const std::string& FileName) {
     if (!refused(FileName))
-        fetchImage(address(Path, FileName, GameData::ImageServiceHost + GameData::ImagesFilePath), FileName,
-                   true);
+        fetchImage(address(Path, FileName, GameData::ImageServiceHost + GameData::ImagesFilePath, true),
+                   FileName, true);
 }
 
 void UHttp::fetchImage(const std::string& url, const std::string& fileName, bool fromWeb) {
@@ -278,8 +279,10 @@ void UHttp::GetLocalTxt(const std::string& fileName) {
 }
 
 void UHttp::GetWebTxt(const std::optional<std::string>& Path, const std::string& FileName) {
-    const std::string url = address(Path, FileName, GameData::TxtServiceHost + GameData::ConfigFilePath);
-    const std::string saveAs = *GetFileName(url, 2);
+    const std::string service = GameData::TxtServiceHost + GameData::ConfigFilePath;
+    const std::string url = address(Path, FileName, service, true);
+    // Named as the cache check looks for it: the name as given, not as escaped for the address.
+    const std::string saveAs = *GetFileName(address(Path, FileName, service, false), 2);
     if (!refused(saveAs))
         fetchText(url, saveAs);
 }

@@ -72,8 +72,9 @@ private:
     void failLater(const std::string& why);
     // True, and the read fails on a later frame, when `fileName` cannot name a file of the cache.
     bool refused(const std::string& fileName);
+    // The request address; with `escaped`, FileName percent-escaped as a path.
     static std::string address(const std::optional<std::string>& Path, const std::string& FileName,
-                               const std::string& service);
+                               const std::string& service, bool escaped);
     bool makeCacheFolder();
     void saveToLocal(const std::string& fileName, const char* data, std::size_t size);
     std::string cacheUrl(const std::string& fileName) const;

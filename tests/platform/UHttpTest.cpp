@@ -458,7 +458,16 @@ TEST_F(UHttpTest, LongNamesAndNamesWithSpacesAreFetchedAndCached) {
         }
         EXPECT_TRUE(fs::exists(cache / name)) << name;
     }
-    EXPECT_EQ(cacheFiles().size(), 5u) << "nothing half-written is left";
+    // A text too, cached under the name it is looked for by.
+    serve("/GameConfig/my config.json", "{}");
+    for (int read = 0; read < 2; ++read) {
+        Loader l = loader();
+        l.http.Read("my config.json", UHttp::json, true, false, web.url("/GameConfig/"));
+        settle(l);
+        EXPECT_EQ(l.watcher.events, Events{"completed"});
+        EXPECT_EQ(hits("/GameConfig/my config.json"), 1);
+    }
+    EXPECT_EQ(cacheFiles().size(), 6u) << "nothing half-written is left";
 }
 
 TEST_F(UHttpTest, DisposingDuringAReadEndsIt) {
