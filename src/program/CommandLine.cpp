@@ -62,16 +62,14 @@ std::optional<std::string> serverAddress(std::string_view text, std::string& err
             return std::nullopt;
         }
     } else {
-        host = text.substr(0, text.find_first_of(":/?#@"));
+        host = text.substr(0, text.find_first_of(":/?#"));
     }
     std::string_view rest = text.substr(host.size());
     if (rest.starts_with(':')) {
-        const std::size_t end = rest.find_first_of("/?#@");
-        port = rest.substr(1, end == std::string_view::npos ? std::string_view::npos : end - 1);
+        port = rest.substr(1, rest.find_first_of("/?#") - 1); // npos - 1 is still "to the end"
         rest.remove_prefix(1 + port.size());
-        int number = 0;
-        const auto [at, ec] = std::from_chars(port.data(), port.data() + port.size(), number);
-        if (ec != std::errc() || at != port.data() + port.size() || number < 1 || number > 65535) {
+        int value = 0;
+        if (!number(port, value) || value < 1 || value > 65535) {
             error = "--server: the port of " + quoted + " is not from 1 to 65535";
             return std::nullopt;
         }

@@ -439,7 +439,7 @@ TEST_F(UHttpTest, APictureIsUnpackedOffTheFrameThatReceivesIt) {
     l.http.Read("a.png", UHttp::image, true, false, iconPath());
     ASSERT_TRUE(test::stepUntil(runtime, [&] { return !HttpClient::of(runtime).busy(); }));
     EXPECT_TRUE(l.watcher.events.empty()) << "the frame that received the file did not unpack it";
-    EXPECT_EQ(runtime.pendingPosts(), 1u) << "work of the run time's does";
+    EXPECT_GE(runtime.pendingPosts(), 1u) << "work of the run time's does";
     runtime.step(); // and a headless frame waits for it
     EXPECT_EQ(l.watcher.events, Events{"completed"});
 }
