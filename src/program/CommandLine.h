@@ -25,7 +25,7 @@ public:
     std::string dataDir;
     std::string cacheDir; // what can be made again, such as pictures drawn at the window's size
     std::string platform = "android";
-    std::string server;    // empty: the built-in server address
+    std::string server;    // empty: the built-in server address; else "http(s)://host[:port]/"
     int serverPort = 7538; // the port of the server's three posts
     std::string script;    // a file, or "-" for standard input; implies headless
     float seconds = 20;    // length of a headless run without a script

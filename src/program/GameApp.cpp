@@ -22,6 +22,7 @@
 #include "runtime/sdl/WindowPresenter.h"
 #include "scene/GameScene.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -67,6 +68,35 @@ void storeWhatIsLeft(Runtime& runtime) {
     if (const std::size_t left = GameData::store().flush(PrefStore::QUIT_WAIT_MS))
         runtime.log().warning("saved data: " + std::to_string(left) +
                               " changes could not be stored before the game ended");
+}
+
+// After the quit step: a score sent then may still be on the wire. Its reply is handled as any other (it
+// may carry the rate id), for up to HttpClient::QUIT_WAIT, with the window already gone.
+void finishTransfers(Runtime& runtime, WindowPresenter& window) {
+    HttpClient* http = HttpClient::find(runtime);
+    if (!http || !http->busy())
+        return;
+    window.hide();
+    const double start = SdlSession::seconds();
+    double last = start;
+    while (http->busy() || runtime.pendingPosts() > 0) {
+        const double left = HttpClient::QUIT_WAIT - (SdlSession::seconds() - start);
+        if (left <= 0)
+            return; // the client abandons what is left when it goes
+        http->wait(std::min(left, 0.05));
+        const double now = SdlSession::seconds();
+        runtime.step(static_cast<float>(now - last));
+        last = now;
+    }
+}
+
+// The same for a headless run, on the frame clock: the network is let settle first, so that the reply
+// lands on the frame after the quit step whatever its timing.
+void finishHeadless(Runtime& runtime) {
+    if (HttpClient* http = HttpClient::find(runtime); http && http->busy()) {
+        http->settle(HttpClient::QUIT_WAIT);
+        runtime.step();
+    }
 }
 } // namespace
 
@@ -178,6 +208,7 @@ int GameApp::runWindow() {
         }
         return false;
     });
+    finishTransfers(runtime, window);
     if (options_.debug)
         runtime.log().debug("window: " + std::to_string(window.framesDrawn()) + " frames drawn, " +
                             std::to_string(window.framesSkipped()) + " unchanged (" + window.rendererName() +
@@ -246,6 +277,7 @@ int GameApp::runHeadless() {
     } else {
         code = console.run(options_.script == "-" ? std::cin : file);
     }
+    finishHeadless(runtime);
     storeWhatIsLeft(runtime);
     return code;
 }
