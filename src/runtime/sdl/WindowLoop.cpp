@@ -36,10 +36,10 @@ bool WindowLoop::sleepUntil(double wake) {
     for (double left = wake - clock_.now(); left > 0.0005; left = wake - clock_.now()) {
         if (!clock_.waitFor(left))
             return false;
-        // Only what the game or the window must answer ends the sleep: a pointer that merely passes over
-        // the window does not.
-        if (runtime_.nextDueIn() <= 0 || window_.needsPaint())
-            wake = std::min(wake, last_ + 1 / frameRate);
+        // What woke the loop may have brought something due sooner: input, a post, or work that has
+        // finished and whose completion now has a time. A pointer that merely passes over the window does
+        // not.
+        wake = std::min(wake, last_ + (window_.needsPaint() ? 1 / frameRate : interval()));
     }
     return true;
 }

@@ -143,6 +143,32 @@ TEST_F(Loop, InputWakesALoopWithNothingDueAtOnce) {
     EXPECT_NEAR(seen->ended[0], 3.5, 2 * FRAME);
 }
 
+TEST_F(Loop, WorkThatFinishesDuringASleepCompletesWhenItsDelayIsOver) {
+    // Nothing is due while the work runs; it ends at 0.5 s, and its completion is due at 1.5 s. Nothing
+    // else happens until the quit at 6 s.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    float completedAt = -1;
+    double completedWall = -1;
+    rt.runAsync([released] { released.wait(); },
+                [&] {
+                    completedAt = rt.time();
+                    completedWall = now - start;
+                },
+                1.5f);
+    at(0.25, [] {}); // the window's own events of being shown are answered by then
+    at(0.5, [&] {
+        release.set_value();
+        while (!std::isfinite(rt.nextDueIn()))
+            std::this_thread::yield();
+    });
+    at(6, quit);
+    loop.run();
+
+    EXPECT_NEAR(completedWall, 1.5, 2 * FRAME) << "the loop woke for it, not for the quit";
+    EXPECT_NEAR(completedAt, 1.5, 2 * FRAME);
+}
+
 TEST_F(Loop, AStallDoesNotFastForwardTheGame) {
     // A timer every 0.1 s, and a machine that stops for a minute before the first one.
     int ticks = 0;
