@@ -44,7 +44,7 @@ public:
 private:
     // The frames, until the quit step (true) or until `until` says so (false).
     bool frames(const std::function<bool()>& until);
-    // After the quit step.
+    // The frame of the quit step, and the outstanding work after it.
     void finish();
     void step();
     // Sleeps until `wake`, or less as above; false once the run should end.

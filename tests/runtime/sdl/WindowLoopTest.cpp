@@ -34,10 +34,15 @@ class Watcher : public Component {
 public:
     void onTouchBegan() override { began.push_back(runtime().time()); }
     void onTouchEnded() override { ended.push_back(runtime().time()); }
+    void onApplicationPause(bool paused) override {
+        if (paused && onPause)
+            onPause();
+    }
     void onApplicationQuit() override { quitAt = runtime().time(); }
     std::vector<float> began;
     std::vector<float> ended;
     float quitAt = -1;
+    std::function<void()> onPause;
 };
 
 struct Loop : ::testing::Test {
@@ -94,6 +99,13 @@ struct Loop : ::testing::Test {
     static void quit() {
         SDL_Event e{};
         e.type = SDL_QUIT;
+        push(e);
+    }
+    void windowEvent(SDL_WindowEventID id) const {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = window.windowId();
+        e.window.event = static_cast<Uint8>(id);
         push(e);
     }
     static void mouse(Uint32 type, int x, int y) {
@@ -167,6 +179,29 @@ TEST_F(Loop, WorkThatFinishesDuringASleepCompletesWhenItsDelayIsOver) {
 
     EXPECT_NEAR(completedWall, 1.5, 2 * FRAME) << "the loop woke for it, not for the quit";
     EXPECT_NEAR(completedAt, 1.5, 2 * FRAME);
+}
+
+TEST_F(Loop, ThePauseStepRunsInAFrameOnThatFramesClock) {
+    // The game goes to the background at 2 s, after a sleep with nothing due; its pause hook waits half a
+    // second.
+    float pausedAt = -1;
+    float firedAt = -1;
+    seen->onPause = [&] {
+        pausedAt = rt.time();
+        rt.wait(*board, 0.5f, [&] { firedAt = rt.time(); });
+    };
+    at(2, [this] { windowEvent(SDL_WINDOWEVENT_FOCUS_LOST); });
+    at(4, quit);
+    loop.run();
+
+    EXPECT_NEAR(pausedAt, 2, 2 * FRAME) << "the hook read the clock of the moment, not of the last frame";
+    EXPECT_NEAR(firedAt, 2.5, 2 * FRAME) << "so its wait lasted half a second";
+}
+
+TEST_F(Loop, TheQuitStepRunsInAFrameOnThatFramesClock) {
+    at(3, quit);
+    loop.run();
+    EXPECT_NEAR(seen->quitAt, 3, 2 * FRAME);
 }
 
 TEST_F(Loop, AStallDoesNotFastForwardTheGame) {
