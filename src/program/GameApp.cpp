@@ -10,6 +10,7 @@
 #include "program/GameProbe.h"
 #include "program/ScriptConsole.h"
 #include "runtime/Runtime.h"
+#include "runtime/SilentAudio.h"
 #include "runtime/sdl/AudioSwitch.h"
 #include "runtime/sdl/EventPump.h"
 #include "runtime/sdl/MixerAudio.h"
@@ -164,6 +165,10 @@ int GameApp::runWindow() {
         runtime.log().debug("window: " + std::to_string(window.framesDrawn()) + " frames drawn, " +
                             std::to_string(window.framesSkipped()) + " unchanged (" + window.rendererName() +
                             "), pictures " + std::to_string(window.pictureBytes() >> 10) + " kB");
+
+    // ---- the end ----------------------------------------------------------------------------------------
+    // The process ends now: a sound device nobody hears is not worth the wait for SDL to drain it.
+    MixerAudio::closeAtExit(audio.switchTo(std::make_unique<SilentAudio>()));
     return 0;
 }
 
