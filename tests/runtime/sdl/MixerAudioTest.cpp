@@ -190,6 +190,8 @@ TEST_F(DiskAudio, DriversNobodyListensToOpenAtALowRateAndWakeAtMostTwiceASecond)
 // Each case in a process of its own, which ends with the device as closeAtExit left it: exit code 1 when it
 // is still open.
 TEST(AudioAtExit, OnlyADeviceNobodyHearsIsLeftOpenForTheProcessToEnd) {
+    // A fresh process, not a fork of this one with its audio threads.
+    const std::string style = GTEST_FLAG_GET(death_test_style);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     struct Case {
         const char* driver;
@@ -218,6 +220,7 @@ TEST(AudioAtExit, OnlyADeviceNobodyHearsIsLeftOpenForTheProcessToEnd) {
             ::testing::ExitedWithCode(c.openAtExit), "");
         std::filesystem::remove(file);
     }
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 TEST(AudioFallback, NoDeviceFallsBackToTheDummyDriverWithOneLine) {
