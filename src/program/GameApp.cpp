@@ -12,6 +12,7 @@
 #include "program/GameProbe.h"
 #include "program/ScriptConsole.h"
 #include "runtime/Runtime.h"
+#include "runtime/SilentAudio.h"
 #include "runtime/sdl/AudioSwitch.h"
 #include "runtime/sdl/EventPump.h"
 #include "runtime/sdl/MixerAudio.h"
@@ -214,6 +215,10 @@ int GameApp::runWindow() {
                             std::to_string(window.framesSkipped()) + " unchanged (" + window.rendererName() +
                             "), pictures " + std::to_string(window.pictureBytes() >> 10) + " kB");
     storeWhatIsLeft(runtime);
+
+    // ---- the end ----------------------------------------------------------------------------------------
+    // The process ends now: a sound device nobody hears is not worth the wait for SDL to drain it.
+    MixerAudio::closeAtExit(audio.switchTo(std::make_unique<SilentAudio>()));
     return 0;
 }
 

@@ -378,21 +378,35 @@ void Runtime::step(float dt) {
 }
 
 void Runtime::runStarts() {
-    if (starting_.empty())
-        return;
-    // Start hooks may create components; they start next frame.
-    std::vector<Component*> pending;
-    pending.swap(starting_);
-    for (Component* c : pending) {
-        if (c->object_->destroyed_)
-            continue;
-        if (!c->object_->activeInHierarchy()) {
-            starting_.push_back(c);
-            continue;
+    // Components that start hooks make join at once and start in this phase too, round after round, so
+    // that the frame is drawn as their starts leave it (a page that a controller makes in its start
+    // settles its look in its own). A chain that never ends goes on next frame.
+    constexpr int MOST_ROUNDS = 64;                           // as the warning says
+    std::vector<Component*> inactive;                         // they start on a later frame, once active
+    std::vector<std::pair<Component*, unsigned>> madeEarlier; // by touches: they join at the flush
+    madeEarlier.swap(joining_);
+    for (int round = 0; !starting_.empty(); ++round) {
+        if (round == MOST_ROUNDS) {
+            log_.warning("start: start hooks kept making components for 64 rounds in one frame (one that "
+                         "makes another of its kind?); the rest start on the next frame");
+            break;
         }
-        c->started_ = true;
-        c->start();
+        std::vector<Component*> pending;
+        pending.swap(starting_);
+        for (Component* c : pending) {
+            if (c->object_->destroyed_)
+                continue;
+            if (!c->object_->activeInHierarchy()) {
+                inactive.push_back(c);
+                continue;
+            }
+            c->started_ = true;
+            c->start();
+        }
+        admit();
     }
+    starting_.insert(starting_.begin(), inactive.begin(), inactive.end());
+    joining_.insert(joining_.begin(), madeEarlier.begin(), madeEarlier.end());
 }
 
 void Runtime::runUpdates() {

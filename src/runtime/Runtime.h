@@ -36,12 +36,14 @@ class TouchArea;
 //   0. posts       functions posted from other threads, then completions of work run with runAsync
 //                  that are due
 //   1. input       touches began, dragged and ended, delivered to touch areas
-//   2. start       start hooks of components that have not started and are active
+//   2. start       start hooks of components that have not started and are active; components that
+//                  start hooks make start in this phase too, until none is left
 //   3. update      components' updates (sprite callbacks and behaviours)
 //   4. late        late updates by lateOrder(): timers first, then the rest; then timed waits
 //   5. tweens
-//   6. flush       deferred destruction; components created during the frame join the phase lists
-//                  (those created between frames join at the start of the next one)
+//   6. flush       deferred destruction; components created during the frame (but for those of the
+//                  start phase) join the phase lists (those created between frames join at the start of
+//                  the next one)
 //   7. draw        the presenter, if any
 class Runtime {
 public:

@@ -7,9 +7,9 @@ namespace glint {
 AudioSwitch::AudioSwitch(std::unique_ptr<AudioDevice> output)
     : output_(output ? std::move(output) : std::make_unique<SilentAudio>()) {}
 
-void AudioSwitch::switchTo(std::unique_ptr<AudioDevice> output) {
+std::unique_ptr<AudioDevice> AudioSwitch::switchTo(std::unique_ptr<AudioDevice> output) {
     if (!output)
-        return;
+        return nullptr;
     for (auto it = voices_.begin(); it != voices_.end();) {
         Playing& p = it->second;
         const bool carry = p.loop && output_->playing(p.inner);
@@ -21,11 +21,12 @@ void AudioSwitch::switchTo(std::unique_ptr<AudioDevice> output) {
             it = voices_.erase(it);
         }
     }
-    output_ = std::move(output);
+    std::swap(output_, output);
     for (auto it = voices_.begin(); it != voices_.end();) {
         it->second.inner = output_->play(*it->second.clip, it->second.volume, true);
         it = it->second.inner ? std::next(it) : voices_.erase(it);
     }
+    return output;
 }
 
 AudioDevice::Voice AudioSwitch::play(const AudioClip& clip, float volume, bool loop) {

@@ -15,7 +15,8 @@ class AudioSwitch : public AudioDevice {
 public:
     explicit AudioSwitch(std::unique_ptr<AudioDevice> output);
 
-    void switchTo(std::unique_ptr<AudioDevice> output);
+    // Hands back the output it replaces; none when `output` is empty, which changes nothing.
+    std::unique_ptr<AudioDevice> switchTo(std::unique_ptr<AudioDevice> output);
     AudioDevice& output() { return *output_; }
 
     Voice play(const AudioClip& clip, float volume, bool loop) override;

@@ -78,7 +78,7 @@ void EventPump::handle(const SDL_Event& event) {
     case SDL_QUIT:
         if (!quitting_) {
             quitting_ = true;
-            runtime_.applicationQuit();
+            runtime_.post([&runtime = runtime_] { runtime.applicationQuit(); });
         }
         break;
     case SDL_WINDOWEVENT:
@@ -194,7 +194,9 @@ void EventPump::updatePause() {
         pointer(UP, lastX_, lastY_);
     }
     paused_ = pause;
-    runtime_.applicationPause(pause);
+    // Events come between frames, where the clock still reads the last one: the step goes into the next
+    // frame, so that what its hooks stamp or wait for counts from the moment it came.
+    runtime_.post([&runtime = runtime_, pause] { runtime.applicationPause(pause); });
 }
 
 } // namespace glint

@@ -17,11 +17,12 @@ class WindowPresenter;
 //   name ("f11", "space"); F11 and Alt+Enter also toggle desktop fullscreen;
 // - losing focus or minimising sends applicationPause(true) once, getting both back applicationPause(false);
 // - closing the window, or the system's request to quit (SIGTERM included), sends applicationQuit().
+// The pause and quit steps are posted (Runtime::post), so they run in the next frame, on its clock.
 class EventPump {
 public:
     EventPump(Runtime& runtime, WindowPresenter& window);
 
-    // Handles every waiting event. False once the run should end; the quit step has been sent then.
+    // Handles every waiting event. False once the run should end; the quit step is posted then.
     bool poll();
     // Waits up to `seconds` (infinity: for ever) for events and handles them; false as poll().
     bool waitFor(double seconds);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 #if GLINT_HAVE_ALSA
 #include <alsa/asoundlib.h>
@@ -18,19 +19,33 @@
 namespace glint {
 
 namespace {
-constexpr int RATE = 44100;
-constexpr int CHUNK_FRAMES = 1024; // about 23 ms: short enough for taps, long enough for slow machines
 constexpr int START_CHANNELS = 16;
 
-// Nobody hears the fallback driver: a low rate and large buffers, so that its thread mixes little and
-// seldom wakes.
-constexpr int FALLBACK_RATE = 11025;
-constexpr int FALLBACK_CHUNK_FRAMES = 8192;
+struct Spec {
+    int rate;
+    int chunkFrames;
+};
+// About 23 ms a buffer: short enough for taps, long enough for slow machines.
+constexpr Spec HEARD{44100, 1024};
+// Nobody listens to these drivers live, and their thread wakes once a buffer whatever it plays: a low rate
+// and half-second buffers keep it to two short wakes a second (at 44.1 kHz and 1024 frames it costs many
+// times what the paused game does). Longer buffers would save little more, and closing the device waits
+// up to three of them. The clips are converted to whatever the device opened with, and SDL_mixer mixes at
+// any rate.
+constexpr Spec UNHEARD{8000, 4096};
 
-bool startMixer(int rate, int chunkFrames) {
+bool unheard(std::string_view driver) {
+    return driver == "dummy" || driver == "disk";
+}
+
+// Opens the mixer on the driver SDL picks (SDL_AUDIODRIVER, or the first that starts), with the settings
+// that suit it.
+bool startMixer(Spec& opened) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return false;
-    if (Mix_OpenAudio(rate, AUDIO_S16SYS, 2, chunkFrames) != 0) {
+    const char* driver = SDL_GetCurrentAudioDriver();
+    opened = driver && unheard(driver) ? UNHEARD : HEARD;
+    if (Mix_OpenAudio(opened.rate, AUDIO_S16SYS, 2, opened.chunkFrames) != 0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
@@ -52,11 +67,12 @@ std::unique_ptr<AudioDevice> MixerAudio::open(Log& log, const char* fallbackDriv
 #if GLINT_HAVE_ALSA
     snd_lib_error_set_handler(quietAlsa);
 #endif
-    if (!startMixer(RATE, CHUNK_FRAMES)) {
+    Spec spec = HEARD;
+    if (!startMixer(spec)) {
         const std::string why = SDL_GetError();
         // An override, so that an SDL_AUDIODRIVER naming the missing device does not win again.
         SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, fallbackDriver, SDL_HINT_OVERRIDE);
-        const bool fallback = startMixer(FALLBACK_RATE, FALLBACK_CHUNK_FRAMES);
+        const bool fallback = startMixer(spec);
         SDL_ResetHint(SDL_HINT_AUDIODRIVER);
         if (!fallback) {
             log.warning("audio: no sound device (" + why + "); the game runs silent");
@@ -65,12 +81,23 @@ std::unique_ptr<AudioDevice> MixerAudio::open(Log& log, const char* fallbackDriv
         log.warning("audio: no sound device (" + why + "); sound goes to SDL's " + fallbackDriver +
                     " driver");
     }
-    int rate = RATE;
+    int rate = spec.rate;
     Uint16 format = AUDIO_S16SYS;
     int channels = 2;
     Mix_QuerySpec(&rate, &format, &channels);
     const char* driver = SDL_GetCurrentAudioDriver();
     return std::unique_ptr<AudioDevice>(new MixerAudio(driver ? driver : "", rate, format, channels));
+}
+
+void MixerAudio::closeAtExit(std::unique_ptr<AudioDevice> device) {
+    auto* mixer = dynamic_cast<MixerAudio*>(device.get());
+    if (!mixer || mixer->driver_ != "dummy")
+        return; // closed here, as always
+    Mix_HaltChannel(-1);
+    // Never freed, and reachable to the end, so that the mixer's thread still finds its clips and a leak
+    // check finds nothing lost.
+    static auto* const kept = new std::vector<std::unique_ptr<AudioDevice>>();
+    kept->push_back(std::move(device));
 }
 
 MixerAudio::MixerAudio(std::string driver, int rate, std::uint16_t format, int channels)

@@ -21,8 +21,13 @@ class MixerAudio : public AudioDevice {
 public:
     // Opens the sound output. With no sound device it retries with SDL's `fallbackDriver` (which plays
     // into the void), and when that fails too returns a SilentAudio; either way the log says so in one
-    // line, and the game runs on.
+    // line, and the game runs on. SDL's dummy and disk drivers, which nobody listens to live, open at a low
+    // rate with half-second buffers, so that their thread seldom wakes.
     static std::unique_ptr<AudioDevice> open(Log& log, const char* fallbackDriver = "dummy");
+    // For the end of the process. Closing a device waits for SDL to drain it, up to three of its buffers:
+    // 1.5 s on the dummy driver. A device on that driver is left open, silent, for the process's end to
+    // take; any other is closed here as its destructor closes it.
+    static void closeAtExit(std::unique_ptr<AudioDevice> device);
 
     MixerAudio(const MixerAudio&) = delete;
     MixerAudio& operator=(const MixerAudio&) = delete;

@@ -36,10 +36,10 @@ bool WindowLoop::sleepUntil(double wake) {
     for (double left = wake - clock_.now(); left > 0.0005; left = wake - clock_.now()) {
         if (!clock_.waitFor(left))
             return false;
-        // Only what the game or the window must answer ends the sleep: a pointer that merely passes over
-        // the window does not.
-        if (runtime_.nextDueIn() <= 0 || window_.needsPaint())
-            wake = std::min(wake, last_ + 1 / frameRate);
+        // What woke the loop may have brought something due sooner: input, a post, or work that has
+        // finished and whose completion now has a time. A pointer that merely passes over the window does
+        // not.
+        wake = std::min(wake, last_ + (window_.needsPaint() ? 1 / frameRate : interval()));
     }
     return true;
 }
@@ -78,15 +78,17 @@ bool WindowLoop::frames(const std::function<bool()>& until) {
 }
 
 void WindowLoop::finish() {
-    // The window goes at once; outstanding work gets a moment.
+    // The quit step has been posted: one more frame runs it. Then the window goes at once, and the work
+    // still outstanding (an upload that the quit step started) gets a moment.
+    step();
     const double end = clock_.now() + quitGrace;
     if (runtime_.pendingPosts() > 0)
         window_.hide();
     while (runtime_.pendingPosts() > 0 && clock_.now() < end) {
         planned_ = interval();
         const double wake = std::min(last_ + planned_, end);
-        // The quit step has been sent: every event now ends a wait, and posts or due work are all that
-        // is left to do.
+        // The quit step has run: every event now ends a wait, and posts or due work are all that is
+        // left to do.
         while (clock_.now() < wake && runtime_.nextDueIn() > 0)
             clock_.waitFor(wake - clock_.now());
         step();

@@ -11,7 +11,8 @@ class WindowPresenter;
 // The window's frame loop: events, then one run-time step by the wall time since the last step, which
 // presents; then it sleeps in the event queue until the run time has something due (Runtime::nextDueIn),
 // at most `frameRate` times a second. Input, a post from another thread and a window that needs painting
-// wake it at once (or at the next frame's time, when it has just stepped). So game time follows the wall
+// wake it at once (or at the next frame's time, when it has just stepped); every wake plans the sleep
+// again, so work that finishes meanwhile completes when its delay is over. So game time follows the wall
 // clock whether the game moves or stands still, and a still game costs next to nothing.
 //
 // A step that comes more than `maxLate` later than the loop meant to wake (a stalled or suspended machine)
@@ -43,7 +44,7 @@ public:
 private:
     // The frames, until the quit step (true) or until `until` says so (false).
     bool frames(const std::function<bool()>& until);
-    // After the quit step.
+    // The frame of the quit step, and the outstanding work after it.
     void finish();
     void step();
     // Sleeps until `wake`, or less as above; false once the run should end.

@@ -23,7 +23,7 @@ TEST_F(Switching, ALoopGoesOnOnTheNewOutputUnderItsOldVoice) {
     const AudioDevice::Voice loop = audio.play(tune, 1, true);
     audio.setVolume(loop, 0); // muted before the switch
     audio.play(pop, 1, false);
-    audio.switchTo(std::move(next));
+    EXPECT_EQ(audio.switchTo(std::move(next)).get(), first) << "the old output is handed back";
 
     ASSERT_EQ(second->history().size(), 1u) << "the one-shot is let go, the loop starts again";
     EXPECT_EQ(second->history()[0].clip, "Tune");
@@ -42,7 +42,7 @@ TEST_F(Switching, WhatHasEndedOrStoppedStaysSilent) {
     const AudioDevice::Voice ended = audio.play(pop, 1, false);
     audio.update(1); // the half-second clip is over
     EXPECT_FALSE(audio.playing(ended));
-    audio.switchTo(nullptr); // no device to switch to: the old one stays
+    EXPECT_EQ(audio.switchTo(nullptr), nullptr); // no device to switch to: the old one stays
     EXPECT_EQ(&audio.output(), first);
     audio.switchTo(std::move(next));
     EXPECT_TRUE(second->history().empty());

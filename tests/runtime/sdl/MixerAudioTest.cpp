@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -102,8 +103,10 @@ TEST_F(DiskAudio, AClipIsHeardAtItsVolumeAndEnds) {
     written(static_cast<std::uintmax_t>(mixer->sampleRate()) * 4 / 2);
     EXPECT_FALSE(device->playing(voice)) << "a one-shot ends with its clip";
     const float heard = peak(device);
+    // 16000 / 32768 at volume 0.5 is 0.24; the square rings above that once it is resampled for the disk
+    // driver's low rate. At volume 1 it would be twice as loud.
     EXPECT_GT(heard, 0.2f);
-    EXPECT_LT(heard, 0.3f) << "16000 / 32768 at volume 0.5";
+    EXPECT_LT(heard, 0.35f) << "16000 / 32768 at volume 0.5";
 }
 
 TEST_F(DiskAudio, ASilencedLoopPlaysOnWithoutSound) {
@@ -145,6 +148,79 @@ TEST_F(DiskAudio, AClipGivenNewSamplesInPlacePlaysThem) {
     ASSERT_NE(device->play(clip, 1, false), 0u);
     written(static_cast<std::uintmax_t>(44100) * 4 / 2);
     EXPECT_GT(peak(device), 0.4f) << "16000 / 32768, not the old 1000";
+}
+
+// The frames the mixer fills at a time: the audio thread wakes once for each.
+int bufferFrames() {
+    static std::atomic<int> bytes;
+    bytes = 0;
+    Mix_SetPostMix([](void*, Uint8*, int len) { bytes = len; }, nullptr);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (bytes == 0 && std::chrono::steady_clock::now() < limit)
+        std::this_thread::yield();
+    Mix_SetPostMix(nullptr, nullptr);
+    int rate = 0;
+    Uint16 format = 0;
+    int channels = 0;
+    Mix_QuerySpec(&rate, &format, &channels);
+    return bytes / std::max(1, channels * static_cast<int>(SDL_AUDIO_BITSIZE(format) / 8));
+}
+
+TEST_F(DiskAudio, DriversNobodyListensToOpenAtALowRateAndWakeAtMostTwiceASecond) {
+    struct Case {
+        const char* asked;
+        const char* opened;
+    };
+    const Case cases[] = {{"dummy", "dummy"}, {"disk", "disk"}, {"no-such-driver", "dummy"}};
+    const AudioClip clip = square(0.1f, 1000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.asked);
+        ::setenv("SDL_AUDIODRIVER", c.asked, 1);
+        std::unique_ptr<AudioDevice> device = MixerAudio::open(log);
+        auto* mixer = dynamic_cast<MixerAudio*>(device.get());
+        ASSERT_NE(mixer, nullptr);
+        EXPECT_EQ(mixer->driver(), c.opened);
+        EXPECT_LE(mixer->sampleRate(), 11025);
+        const int frames = bufferFrames();
+        EXPECT_GE(frames, mixer->sampleRate() / 2) << "at most two wakes a second";
+        EXPECT_NE(device->play(clip, 1, false), 0u) << "and the clips still play, converted";
+    }
+}
+
+// Each case in a process of its own, which ends with the device as closeAtExit left it: exit code 1 when it
+// is still open.
+TEST(AudioAtExit, OnlyADeviceNobodyHearsIsLeftOpenForTheProcessToEnd) {
+    // A fresh process, not a fork of this one with its audio threads.
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case {
+        const char* driver;
+        int openAtExit;
+    };
+    const Case cases[] = {{"dummy", 1}, {"disk", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.driver);
+        const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                           ("glint-audio-exit-" + std::to_string(::getpid()) + ".raw");
+        EXPECT_EXIT(
+            {
+                ::setenv("SDL_AUDIODRIVER", c.driver, 1);
+                ::setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+                Log log;
+                log.setSink(nullptr);
+                std::unique_ptr<AudioDevice> device = MixerAudio::open(log);
+                const AudioClip clip = square(0.1f, 1000);
+                device->play(clip, 1, true);
+                MixerAudio::closeAtExit(std::move(device));
+                int rate = 0;
+                Uint16 format = 0;
+                int channels = 0;
+                std::exit(Mix_QuerySpec(&rate, &format, &channels) ? 1 : 0);
+            },
+            ::testing::ExitedWithCode(c.openAtExit), "");
+        std::filesystem::remove(file);
+    }
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 TEST(AudioFallback, NoDeviceFallsBackToTheDummyDriverWithOneLine) {

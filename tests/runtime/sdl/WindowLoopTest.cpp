@@ -34,10 +34,15 @@ class Watcher : public Component {
 public:
     void onTouchBegan() override { began.push_back(runtime().time()); }
     void onTouchEnded() override { ended.push_back(runtime().time()); }
+    void onApplicationPause(bool paused) override {
+        if (paused && onPause)
+            onPause();
+    }
     void onApplicationQuit() override { quitAt = runtime().time(); }
     std::vector<float> began;
     std::vector<float> ended;
     float quitAt = -1;
+    std::function<void()> onPause;
 };
 
 struct Loop : ::testing::Test {
@@ -96,6 +101,13 @@ struct Loop : ::testing::Test {
         e.type = SDL_QUIT;
         push(e);
     }
+    void windowEvent(SDL_WindowEventID id) const {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = window.windowId();
+        e.window.event = static_cast<Uint8>(id);
+        push(e);
+    }
     static void mouse(Uint32 type, int x, int y) {
         SDL_Event e{};
         e.type = type;
@@ -141,6 +153,55 @@ TEST_F(Loop, InputWakesALoopWithNothingDueAtOnce) {
     ASSERT_EQ(seen->ended.size(), 1u);
     EXPECT_NEAR(seen->began[0], 3.25, 2 * FRAME);
     EXPECT_NEAR(seen->ended[0], 3.5, 2 * FRAME);
+}
+
+TEST_F(Loop, WorkThatFinishesDuringASleepCompletesWhenItsDelayIsOver) {
+    // Nothing is due while the work runs; it ends at 0.5 s, and its completion is due at 1.5 s. Nothing
+    // else happens until the quit at 6 s.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    float completedAt = -1;
+    double completedWall = -1;
+    rt.runAsync([released] { released.wait(); },
+                [&] {
+                    completedAt = rt.time();
+                    completedWall = now - start;
+                },
+                1.5f);
+    at(0.25, [] {}); // the window's own events of being shown are answered by then
+    at(0.5, [&] {
+        release.set_value();
+        while (!std::isfinite(rt.nextDueIn()))
+            std::this_thread::yield();
+    });
+    at(6, quit);
+    loop.run();
+
+    EXPECT_NEAR(completedWall, 1.5, 2 * FRAME) << "the loop woke for it, not for the quit";
+    EXPECT_NEAR(completedAt, 1.5, 2 * FRAME);
+}
+
+TEST_F(Loop, ThePauseStepRunsInAFrameOnThatFramesClock) {
+    // The game goes to the background at 2 s, after a sleep with nothing due; its pause hook waits half a
+    // second.
+    float pausedAt = -1;
+    float firedAt = -1;
+    seen->onPause = [&] {
+        pausedAt = rt.time();
+        rt.wait(*board, 0.5f, [&] { firedAt = rt.time(); });
+    };
+    at(2, [this] { windowEvent(SDL_WINDOWEVENT_FOCUS_LOST); });
+    at(4, quit);
+    loop.run();
+
+    EXPECT_NEAR(pausedAt, 2, 2 * FRAME) << "the hook read the clock of the moment, not of the last frame";
+    EXPECT_NEAR(firedAt, 2.5, 2 * FRAME) << "so its wait lasted half a second";
+}
+
+TEST_F(Loop, TheQuitStepRunsInAFrameOnThatFramesClock) {
+    at(3, quit);
+    loop.run();
+    EXPECT_NEAR(seen->quitAt, 3, 2 * FRAME);
 }
 
 TEST_F(Loop, AStallDoesNotFastForwardTheGame) {
