@@ -32,9 +32,10 @@ struct PageFixture : ::testing::Test {
         test::ProcessState::reset();
     }
 
-    // The controller starts on the first frame, the menu it opens on the second.
-    void build() {
-        GameScene::build(rt);
+    // The controller starts on the first frame, the menu it opens on the second. The sounds are silent
+    // unless their folder is given.
+    void build(const std::string& soundsDir = {}) {
+        GameScene::build(rt, soundsDir);
         rt.step(DT);
         rt.step(DT);
     }
