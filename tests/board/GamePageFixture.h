@@ -60,6 +60,19 @@ protected:
         audio().clearHistory();
     }
 
+    // Lets the next row end the game (column 0 full to the top, in colours that make no group) and steps
+    // until the game-over window has opened.
+    void endGame() {
+        std::vector<std::string> rows;
+        for (int r = 0; r < DY; ++r)
+            rows.push_back(std::string(1, r % 2 ? '1' : '0') + std::string(DX - 1, '.'));
+        setGrid(rows, true);
+        const float end = rt.time() + 15;
+        while (!page->OverWins_Obj && rt.time() < end)
+            rt.step(DT);
+        ASSERT_TRUE(page->OverWins_Obj);
+    }
+
     Block* at(int row, int column) const {
         return publicMethods::Get2AryBlock(page->blocks, row, column, false, nullptr);
     }
