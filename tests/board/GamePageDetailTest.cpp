@@ -29,7 +29,6 @@ struct GamePageStates : GamePageFixture {
                 last = c.command;
         return last;
     }
-    AudioOutput& music() { return *page->Music->object().get<AudioOutput>(); }
 };
 
 } // namespace
@@ -102,12 +101,14 @@ TEST_F(GamePageStates, ResumingHidesTheAdvertThatThePauseShowed) {
 }
 
 TEST_F(GamePageStates, TheMusicPlaysDuringTheGameAndPausesWhenThePageIsLeft) {
-    EXPECT_TRUE(music().isPlaying());
+    AudioOutput& music =
+        *page->Music->object().get<AudioOutput>(); // the controller's, which outlives the page
+    EXPECT_TRUE(music.isPlaying());
     page->MenuHandle();
     run(0.6f);
     ASSERT_EQ(GameControl::GAME_STATE, GameControl::MENU_INDEX);
     ASSERT_EQ(rt.find("MainPage"), nullptr);
-    EXPECT_FALSE(music().isPlaying());
+    EXPECT_FALSE(music.isPlaying());
 }
 
 } // namespace glint::test
