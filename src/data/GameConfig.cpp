@@ -2,8 +2,8 @@
 
 namespace glint {
 
-int GameConfig::BHOLD_OFF_Y = 166;
-int GameConfig::NBHOLD_OFF_Y = 726;
+int GameConfig::BHOLD_OFF_Y = BHOLD_OFF_Y_DESIGN;
+int GameConfig::NBHOLD_OFF_Y = NBHOLD_OFF_Y_DESIGN;
 std::vector<int> GameConfig::BLOCK_COLOURS;
 int GameConfig::Block_num = 0;
 int GameConfig::GemsNum = 0;

@@ -38,6 +38,9 @@ public:
     static constexpr int BLOCK_SIZE = 42;
     static constexpr int BHOLD_OFF_X = 30;
     static int BHOLD_OFF_Y;
+    // Where the screen fitting starts from when it raises BHOLD_OFF_Y and NBHOLD_OFF_Y.
+    static constexpr int BHOLD_OFF_Y_DESIGN = 166;
+    static constexpr int NBHOLD_OFF_Y_DESIGN = 726;
 
     // The row feed, in milliseconds.
     static constexpr int LEVEL_INITIALTIMEPERROW = 5000;

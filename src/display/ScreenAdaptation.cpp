@@ -34,6 +34,15 @@ void ScreenAdaptation::Adaptation() {
                                 "; the screen is not fitted");
         return;
     }
+    // The process-wide results are worked out from the design values, not from what an earlier fitting
+    // left: each new scene fits its own camera, and a second scene in one process must not raise the board
+    // twice or keep a cut that its screen does not have.
+    clip_height = 0;
+    main_off_y = 0;
+    CoordinateSystem::Reinit(width, height);
+    GameConfig::BHOLD_OFF_Y = GameConfig::BHOLD_OFF_Y_DESIGN;
+    GameConfig::NBHOLD_OFF_Y = GameConfig::NBHOLD_OFF_Y_DESIGN;
+
     const auto screenW = static_cast<float>(runtime().screenWidth());
     const auto screenH = static_cast<float>(runtime().screenHeight());
     const float a = screenW / screenH;

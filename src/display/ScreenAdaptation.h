@@ -16,7 +16,8 @@ public:
     static float maxRatio;
     static float main_off_y;
 
-    // Once per process, before any page is shown: a second run would move the camera and the board again.
+    // Once per camera, before any page is shown: a second run on the same camera would move it again. The
+    // statics are worked out afresh each time, so a later scene in the process fits as a first one.
     void init() { Adaptation(); }
     void Adaptation();
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/GameControl.h"
+#include "app/GameStatics.h"
 #include "data/GameConfig.h"
 #include "data/GameData.h"
 #include "data/MemoryPrefStore.h"
@@ -18,7 +19,7 @@
 namespace glint {
 
 // The whole scene, as the game builds it, on a stepped clock and an in-memory store, with the local date
-// fixed (and changeable through `date`). The process-wide state the controller fills is put back first.
+// fixed (and changeable through `date`). The process-wide state starts as a fresh test program has it.
 struct PageFixture : ::testing::Test {
     static constexpr float DT = 1.0f / 60;
 
@@ -28,18 +29,13 @@ struct PageFixture : ::testing::Test {
 
     PageFixture() {
         rt.log().setSink([this](Log::Level, std::string_view line) { logLines.emplace_back(line); });
-        GameData::setStore(nullptr);
-        GameData::Init = false;
-        GameData::sound = true;
-        GameData::IsDebug = false;
-        GameData::Platform = GameConfig::ANDROID;
-        GameControl::GAME_STATE = 0;
-        GameControl::GAME_BEFORE_STATE = 0;
+        test::ProcessState::reset();
     }
 
-    // The controller starts on the first frame, the menu it opens on the second.
-    void build() {
-        GameScene::build(rt);
+    // The controller starts on the first frame, the menu it opens on the second. The sounds are silent
+    // unless their folder is given.
+    void build(const std::string& soundsDir = {}) {
+        GameScene::build(rt, soundsDir);
         rt.step(DT);
         rt.step(DT);
     }

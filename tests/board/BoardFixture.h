@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/GameStatics.h"
 #include "board/Block.h"
 #include "board/BoardText.h"
 #include "board/GridPicture.h"
@@ -28,7 +29,7 @@ namespace glint::test {
 // A game page made from the scene's own templates on a headless run time, with the content it needs (the
 // board's, the effects', the font and the counters), a sound player whose plays the silent audio records,
 // and helpers that lay out the grid from a picture such as {"..012", ...}: '.' empty, '0'-'4' a jewel, 'B',
-// 'R', 'C' a plain, row or column bomb.
+// 'R', 'C' a plain, row or column bomb. The process-wide state starts as a fresh test program has it.
 class BoardFixture : public ::testing::Test {
 protected:
     static constexpr float DT = 1.0f / 64; // exact in binary, so clock readings are exact
@@ -38,8 +39,8 @@ protected:
     explicit BoardFixture(std::uint64_t seed = 11) : rt(Runtime::Options{.seed = seed}) {
         rt.log().setSink(nullptr);
         rt.log().startCapture();
-        if (GameConfig::Block_num == 0)
-            GameConfig::init();
+        ProcessState::reset();
+        GameConfig::init();
         BoardScene::registerContent(rt);
         BoardScene::registerTemplates(rt);
         EffectScene::registerContent(rt);

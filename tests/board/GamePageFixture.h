@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/GameControl.h"
+#include "app/GameStatics.h"
 #include "board/Block.h"
 #include "board/BoardText.h"
 #include "board/GridPicture.h"
@@ -26,7 +27,8 @@ namespace glint::test {
 
 // The whole game as the program builds it (controller, pages, windows), on a stepped clock and an
 // in-memory store, opened on the game page. The grid can be laid out from a picture as in BoardFixture:
-// '.' empty, '0'-'4' a jewel, 'B', 'R', 'C' a plain, row or column bomb.
+// '.' empty, '0'-'4' a jewel, 'B', 'R', 'C' a plain, row or column bomb. The process-wide state starts as a
+// fresh test program has it, on the platform asked for.
 class GamePageFixture : public ::testing::Test {
 protected:
     static constexpr float DT = 1.0f / 64; // exact in binary, so clock readings are exact
@@ -35,13 +37,8 @@ protected:
 
     explicit GamePageFixture(int storedBest = 0, int platform = GameConfig::ANDROID) {
         rt.log().setSink(nullptr);
-        GameData::setStore(nullptr);
-        GameData::Init = false;
-        GameData::sound = true;
-        GameData::IsDebug = false;
+        ProcessState::reset();
         GameData::Platform = platform;
-        GameConfig::GemChange = false;
-        GameControl::GAME_STATE = 0;
         if (storedBest > 0)
             GameData::SaveIntPrefs("HIGHSCORES_0", storedBest);
         GameScene::build(rt, GLINT_BINARY_DIR "/src/sounds");
@@ -61,6 +58,19 @@ protected:
         layGrid(*page, picture);
         rt.step(0);
         audio().clearHistory();
+    }
+
+    // Lets the next row end the game (column 0 full to the top, in colours that make no group) and steps
+    // until the game-over window has opened.
+    void endGame() {
+        std::vector<std::string> rows;
+        for (int r = 0; r < DY; ++r)
+            rows.push_back(std::string(1, r % 2 ? '1' : '0') + std::string(DX - 1, '.'));
+        setGrid(rows, true);
+        const float end = rt.time() + 15;
+        while (!page->OverWins_Obj && rt.time() < end)
+            rt.step(DT);
+        ASSERT_TRUE(page->OverWins_Obj);
     }
 
     Block* at(int row, int column) const {

@@ -1,4 +1,5 @@
 #include "board/LifeTimer.h"
+#include "app/GameStatics.h"
 #include "runtime/Runtime.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +8,7 @@ using namespace glint;
 
 namespace {
 
-struct LifeBar : ::testing::Test {
+struct LifeBar : test::FreshProcessState, ::testing::Test {
     Runtime rt;
     SceneObject& bar = rt.create("lifeTiao");
     const Template& flameTemplate = rt.addTemplate({"TimeFire_link", [](SceneObject&) {}});

@@ -1,4 +1,5 @@
 #include "data/GameConfig.h"
+#include "data/DataStatics.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@ TEST(GameConfig, AFreshProcessHasNoColoursUntilInit) {
 }
 
 TEST(GameConfig, InitBuildsTheColourListAndTheBombCodesFollowIt) {
+    test::ProcessState::reset();
     GameConfig::init();
     EXPECT_EQ(GameConfig::BLOCK_COLOURS, (std::vector<int>{0, 1, 2, 3, 4}));
     EXPECT_EQ(GameConfig::Block_num, 5);

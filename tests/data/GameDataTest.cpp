@@ -1,4 +1,5 @@
 #include "data/GameData.h"
+#include "data/DataStatics.h"
 
 #include "data/MemoryPrefStore.h"
 #include "runtime/Runtime.h"
@@ -46,7 +47,7 @@ constexpr int START_OF_FEBRUARY = 86400 * 1 + 2592000 * 2;
 
 // A fresh process: a run time, an empty store and the members that start-up does not set back. Each test
 // leaves the process-wide state as it found it.
-class GameDataTest : public ::testing::Test {
+class GameDataTest : public test::FreshProcessState, public ::testing::Test {
 protected:
     void SetUp() override {
         auto memory = std::make_unique<MemoryPrefStore>();

@@ -1,4 +1,5 @@
 #include "display/AdapteInterface.h"
+#include "display/DisplayStatics.h"
 #include "display/ScreenAdaptation.h"
 #include "runtime/Runtime.h"
 
@@ -27,7 +28,7 @@ public:
     }
 };
 
-struct AdaptFixture : ::testing::Test {
+struct AdaptFixture : test::FreshProcessState, ::testing::Test {
     Runtime rt;
     float savedClip = ScreenAdaptation::clip_height;
     void SetUp() override { ScreenAdaptation::clip_height = 0.25f; }

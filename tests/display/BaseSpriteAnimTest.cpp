@@ -1,4 +1,5 @@
 #include "display/BaseSpriteAnim.h"
+#include "display/DisplayStatics.h"
 #include "runtime/Runtime.h"
 #include "runtime/Tween.h"
 
@@ -20,7 +21,7 @@ struct Sample {
     float value;
 };
 
-struct AnimFixture : ::testing::Test {
+struct AnimFixture : test::FreshProcessState, ::testing::Test {
     Runtime rt;
     SceneObject& parent = rt.create("parent");
     SceneObject& object = rt.create("icon", &parent);

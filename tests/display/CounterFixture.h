@@ -1,6 +1,7 @@
 #pragma once
 
 #include "display/ChangeTweenNum.h"
+#include "display/DisplayStatics.h"
 #include "display/GameScoreScript.h"
 #include "display/Num.h"
 #include "display/SaleTweenNum.h"
@@ -29,6 +30,7 @@ struct CounterFixture : ::testing::Test {
     SceneObject& owner = rt.create("owner");
     Recorder& heard = owner.add<Recorder>();
 
+    CounterFixture() { ProcessState::reset(); }
     void SetUp() override { rt.step(10.0f - COUNTER_DT); }
 
     GameScoreScript& counter(int wei, bool showAll = false, const std::string& align = "center",

@@ -1,5 +1,6 @@
 #include "display/GameButton.h"
 #include "display/DEvent.h"
+#include "display/DisplayStatics.h"
 #include "display/Event.h"
 #include "runtime/Camera.h"
 #include "runtime/PictureRenderer.h"
@@ -16,7 +17,7 @@ using glint::test::runUntil;
 
 namespace {
 
-struct ButtonFixture : ::testing::Test {
+struct ButtonFixture : test::FreshProcessState, ::testing::Test {
     Runtime rt;
     Texture picture{"button", 100, 50, ""};
     SceneObject& object = rt.create("PlayButton");

@@ -1,4 +1,5 @@
 #include "display/IntervalTimer.h"
+#include "display/DisplayStatics.h"
 #include "runtime/Runtime.h"
 
 #include "support/Recorder.h"
@@ -16,7 +17,7 @@ namespace {
 
 constexpr float DT = 1.0f / 32; // exact in binary, so clock readings are exact
 
-struct TimerFixture : ::testing::Test {
+struct TimerFixture : test::FreshProcessState, ::testing::Test {
     Runtime rt;
     SceneObject& owner = rt.create("owner");
     Recorder& target = owner.add<Recorder>();

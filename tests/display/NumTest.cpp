@@ -1,4 +1,5 @@
 #include "display/Num.h"
+#include "display/DisplayStatics.h"
 #include "runtime/PictureRenderer.h"
 #include "runtime/Runtime.h"
 
@@ -11,7 +12,7 @@ using glint::test::shownDigit;
 
 namespace {
 
-struct SlotFixture : ::testing::Test {
+struct SlotFixture : test::FreshProcessState, ::testing::Test {
     Runtime rt;
     const Template& slotTemplate = glint::test::addDigitArt(rt);
     SceneObject& counter = rt.create("counter");

@@ -2,6 +2,7 @@
 #include "data/GameConfig.h"
 #include "data/GameData.h"
 #include "display/CoordinateSystem.h"
+#include "display/DisplayStatics.h"
 #include "runtime/Camera.h"
 #include "runtime/Runtime.h"
 
@@ -10,34 +11,6 @@
 using namespace glint;
 
 namespace {
-
-// The fitting writes process-wide state; every test starts from the values a fresh process has and leaves
-// them so.
-struct Statics {
-    int platform = GameData::Platform;
-    float maxRatio = ScreenAdaptation::maxRatio;
-    float clip = ScreenAdaptation::clip_height;
-    float offY = ScreenAdaptation::main_off_y;
-    int board = GameConfig::BHOLD_OFF_Y;
-    int preview = GameConfig::NBHOLD_OFF_Y;
-    float clipW = CoordinateSystem::Clip_width;
-    float clipH = CoordinateSystem::Clip_height;
-    float xRatio = CoordinateSystem::XRatio;
-    float yRatio = CoordinateSystem::YRatio;
-
-    void restore() const {
-        GameData::Platform = platform;
-        ScreenAdaptation::maxRatio = maxRatio;
-        ScreenAdaptation::clip_height = clip;
-        ScreenAdaptation::main_off_y = offY;
-        GameConfig::BHOLD_OFF_Y = board;
-        GameConfig::NBHOLD_OFF_Y = preview;
-        CoordinateSystem::Clip_width = clipW;
-        CoordinateSystem::Clip_height = clipH;
-        CoordinateSystem::XRatio = xRatio;
-        CoordinateSystem::YRatio = yRatio;
-    }
-};
 
 struct Screen {
     int width, height, platform;
@@ -52,16 +25,16 @@ struct Expected {
     int boardRise;
 };
 
-struct FitFixture : ::testing::Test {
-    Statics saved;
+// The fitting writes process-wide state; each fit is a new scene's, in a process that has fitted none
+// unless asked to keep what an earlier fit left.
+struct FitFixture : test::FreshProcessState, ::testing::Test {
     std::unique_ptr<Runtime> rt;
     Camera* camera = nullptr;
     ScreenAdaptation* fit = nullptr;
 
-    void TearDown() override { saved.restore(); }
-
-    void fitTo(const Screen& s) {
-        saved.restore();
+    void fitTo(const Screen& s, bool freshProcess = true) {
+        if (freshProcess)
+            test::ProcessState::reset();
         GameData::Platform = s.platform;
         Runtime::Options options;
         options.screenWidth = s.width;
@@ -83,6 +56,8 @@ TEST_F(FitFixture, CameraFrameAndBoardOffsetsFollowTheScreen) {
     const float androidClip = 480 / 0.605f;
     const float androidCut = (800 - androidClip) * 0.5f / 100;
     const float otherCut = (800 - 480 / 0.69f) * 0.5f / 100;
+    const float iphoneClip = 480 / 0.641f;
+    const float iphoneCut = (800 - iphoneClip) * 0.5f / 100;
     struct Case {
         const char* what;
         Screen screen;
@@ -99,6 +74,9 @@ TEST_F(FitFixture, CameraFrameAndBoardOffsetsFollowTheScreen) {
         {"640 x 1000 on iPhone keeps its own shape",
          {640, 1000, GameConfig::IPHONE},
          {0.641f, 750, 0.64f, 0.25f, 0.25f * 3 / 2.3f, 16}},
+        {"768 x 1024 on iPhone: the rise is floored from 16.7",
+         {768, 1024, GameConfig::IPHONE},
+         {0.641f, iphoneClip, 0.641f, iphoneCut, iphoneCut * 3 / 2.3f, 16}},
         {"640 x 1000 on Android is past its widest",
          {640, 1000, GameConfig::ANDROID},
          {0.605f, androidClip, 0.605f, androidCut, androidCut * 3 / 2.3f, 2}},
@@ -106,8 +84,6 @@ TEST_F(FitFixture, CameraFrameAndBoardOffsetsFollowTheScreen) {
          {768, 1024, 0},
          {0.69f, 480 / 0.69f, 0.69f, otherCut, otherCut * 3 / 2.3f, 34}},
     };
-    const int board = GameConfig::BHOLD_OFF_Y;
-    const int preview = GameConfig::NBHOLD_OFF_Y;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fitTo(c.screen);
@@ -120,8 +96,8 @@ TEST_F(FitFixture, CameraFrameAndBoardOffsetsFollowTheScreen) {
         EXPECT_NEAR(CoordinateSystem::Clip_height, e.clipH, 1e-3);
         EXPECT_NEAR(CoordinateSystem::YRatio, 800 / e.clipH, 1e-5);
         EXPECT_EQ(CoordinateSystem::Clip_width, 480);
-        EXPECT_EQ(GameConfig::BHOLD_OFF_Y, board - e.boardRise);
-        EXPECT_EQ(GameConfig::NBHOLD_OFF_Y, preview - e.boardRise);
+        EXPECT_EQ(GameConfig::BHOLD_OFF_Y, 166 - e.boardRise);
+        EXPECT_EQ(GameConfig::NBHOLD_OFF_Y, 726 - e.boardRise);
         // The top of the view stays on the top edge of the frame; the cut falls at the bottom.
         EXPECT_NEAR(camera->object().position().y + camera->orthographicSize, 4, 1e-5);
     }
@@ -148,4 +124,30 @@ TEST_F(FitFixture, AFittedScreenMapsTheDesignTopAndTheCutToTheScreenEdges) {
     EXPECT_NEAR(top.y, 0, 1e-3);
     EXPECT_NEAR(cut.y, 1000, 1e-3);
     EXPECT_NEAR(camera->worldToScreen({2.4f, 0, 0}).x, 640, 1e-3);
+}
+
+// Tests, and the program's scenes one after another, fit a new camera in a process that fitted one
+// before: every process-wide result is the one a first fit of that screen gives.
+TEST_F(FitFixture, AFitInAProcessThatFittedBeforeGivesWhatAFirstFitGives) {
+    const Screen wide{640, 1000, GameConfig::IPHONE};
+    const Screen narrow{480, 800, GameConfig::IPHONE};
+    for (const auto& [before, screen] :
+         {std::pair{wide, wide}, std::pair{wide, narrow}, std::pair{narrow, wide}}) {
+        SCOPED_TRACE(std::to_string(before.width) + " then " + std::to_string(screen.width));
+        fitTo(screen);
+        const float clip = ScreenAdaptation::clip_height, offY = ScreenAdaptation::main_off_y;
+        const float clipH = CoordinateSystem::Clip_height, yRatio = CoordinateSystem::YRatio;
+        const int board = GameConfig::BHOLD_OFF_Y, preview = GameConfig::NBHOLD_OFF_Y;
+        const float cameraY = camera->object().position().y;
+
+        fitTo(before);
+        fitTo(screen, false);
+        EXPECT_EQ(ScreenAdaptation::clip_height, clip);
+        EXPECT_EQ(ScreenAdaptation::main_off_y, offY);
+        EXPECT_EQ(CoordinateSystem::Clip_height, clipH);
+        EXPECT_EQ(CoordinateSystem::YRatio, yRatio);
+        EXPECT_EQ(GameConfig::BHOLD_OFF_Y, board);
+        EXPECT_EQ(GameConfig::NBHOLD_OFF_Y, preview);
+        EXPECT_EQ(camera->object().position().y, cameraY);
+    }
 }

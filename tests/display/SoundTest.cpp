@@ -1,3 +1,4 @@
+#include "display/DisplayStatics.h"
 #include "display/MusicManage.h"
 #include "display/SoundManage.h"
 #include "runtime/AudioOutput.h"
@@ -10,7 +11,7 @@ using namespace glint;
 
 namespace {
 
-struct SoundFixture : ::testing::Test {
+struct SoundFixture : test::FreshProcessState, ::testing::Test {
     Runtime rt;
     SilentAudio* device = new SilentAudio;
     SoundManage* sound = nullptr;

@@ -1,6 +1,7 @@
 #include "display/Sprite.h"
 #include "display/BaseSprite.h"
 #include "display/CoordinateSystem.h"
+#include "display/DisplayStatics.h"
 #include "runtime/PictureRenderer.h"
 #include "runtime/Runtime.h"
 #include "runtime/TouchArea.h"
@@ -17,7 +18,7 @@ using glint::test::Recorder;
 
 namespace {
 
-struct SpriteFixture : ::testing::Test {
+struct SpriteFixture : test::FreshProcessState, ::testing::Test {
     Runtime rt;
     SceneObject& object = rt.create("sprite");
     Sprite& sprite = object.add<Sprite>();

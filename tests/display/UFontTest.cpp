@@ -1,4 +1,5 @@
 #include "display/UFont.h"
+#include "display/DisplayStatics.h"
 #include "runtime/PictureRenderer.h"
 #include "runtime/Runtime.h"
 
@@ -11,7 +12,7 @@ using namespace glint;
 
 namespace {
 
-struct FontFixture : ::testing::Test {
+struct FontFixture : test::FreshProcessState, ::testing::Test {
     Runtime rt;
     SceneObject& anchor = rt.create("anchor");
     SceneObject& text = rt.create("UFont_link", &anchor);

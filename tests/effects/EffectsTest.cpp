@@ -1,3 +1,4 @@
+#include "app/GameStatics.h"
 #include "display/GameScoreScript.h"
 #include "display/IntervalTimer.h"
 #include "display/Num.h"
@@ -28,7 +29,7 @@ namespace {
 constexpr float DT = 1.0f / 64; // exact in binary, so clock readings are exact
 
 // A headless run time with the effects' templates, holding pictures without textures.
-struct Effects : ::testing::Test {
+struct Effects : test::FreshProcessState, ::testing::Test {
     Runtime rt;
     const Template* picture = nullptr;
     const Template* timer = nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/GameStatics.h"
 #include "data/GameConfig.h"
 #include "data/GameData.h"
 #include "data/PrefStore.h"
@@ -32,19 +33,16 @@ public:
 
 // Runs of the game on one device: each run has its own run time and bridge and starts the saved data from
 // the preference store in data/game (a real one), as the controller does at start-up. The process-wide state
-// is set back at the end.
+// starts as a fresh test program has it, and is set back at the end.
 class BridgeFixture : public ::testing::Test {
 protected:
-    BridgeFixture() { GameData::Phone_UUID = "phone-1"; }
+    BridgeFixture() {
+        ProcessState::reset();
+        GameData::Phone_UUID = "phone-1";
+    }
     ~BridgeFixture() override {
         endRun();
-        GameData::setStore(nullptr);
-        GameData::IsDebug = false;
-        GameData::Platform = GameConfig::ANDROID;
-        GameData::ServerHost = "http://127.0.0.1/";
-        GameData::Phone_UUID.clear();
-        PhoneInterface::serverPort = PhoneInterface::SERVER_PORT;
-        GameConfig::GemChange = false;
+        ProcessState::reset();
     }
 
     struct Run {

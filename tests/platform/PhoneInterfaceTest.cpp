@@ -242,6 +242,7 @@ TEST_F(PhoneInterfaceTest, TheAddressTakesThePortWithOrWithoutTheFinalSlash) {
               "http://example.com/api:7538");
     EXPECT_EQ(PhoneInterface::adaptationHost("", "7538"), ":7538");
     // A base address with a port of its own has it replaced, not followed by a second one.
+    PhoneInterface::serverPort = PhoneInterface::SERVER_PORT; // the program's, not the tests' closed port
     for (const auto& [host, address] : std::vector<std::pair<std::string, std::string>>{
              {"http://127.0.0.1:8080/", "http://127.0.0.1:7538"},
              {"http://127.0.0.1:8080", "http://127.0.0.1:7538"},

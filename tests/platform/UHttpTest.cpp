@@ -1,4 +1,5 @@
 #include "platform/UHttp.h"
+#include "app/GameStatics.h"
 
 #include "data/GameData.h"
 #include "display/TxtEvent.h"
@@ -64,7 +65,7 @@ std::string readFile(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-class UHttpTest : public ::testing::Test {
+class UHttpTest : public test::FreshProcessState, public ::testing::Test {
 protected:
     // What the server's handler shares with the test, under `lock`.
     std::mutex lock;

@@ -1,5 +1,6 @@
 #include "program/DemoPlayer.h"
 #include "app/GameControl.h"
+#include "app/GameStatics.h"
 #include "board/Block.h"
 #include "board/MainPage.h"
 #include "data/GameConfig.h"
@@ -18,9 +19,7 @@ namespace {
 
 // Each test starts from the process-wide state of a first start: no page yet, an empty store.
 void firstStart() {
-    GameData::setStore(nullptr);
-    GameData::Init = false;
-    GameControl::GAME_STATE = 0;
+    test::ProcessState::reset();
 }
 
 int gameOverWindows(const MainPage& page) {

@@ -36,7 +36,7 @@ struct GamePageProgram : glint::test::ProgramFixture {
     // A seeded headless run of `script`, keeping its saved data in the test's folder between runs.
     Result run(const std::string& script, int seed = 5) {
         std::ofstream(dir / "script.txt") << script;
-        const std::string command = "XDG_DATA_HOME=" + (dir / "data").string() + " " + PROGRAM +
+        const std::string command = "XDG_DATA_HOME=" + (dir / "data").string() + " " + PROGRAM + offline() +
                                     " --headless --seed " + std::to_string(seed) + " --script - <" +
                                     (dir / "script.txt").string() + " 2>" + (dir / "err.txt").string();
         const auto [code, out] = glint::test::shell(command);

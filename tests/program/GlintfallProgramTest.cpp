@@ -26,7 +26,7 @@ struct Program : glint::test::ProgramFixture {
     // is kept, errors go to `err.txt`. The saved data goes to the test's own `data` folder.
     Result run(const std::string& args, const std::string& script = "", const std::string& prefix = "") {
         std::string command = "XDG_DATA_HOME=" + (dir / "data").string() + " " + prefix + " " + PROGRAM +
-                              " " + args + " 2>" + (dir / "err.txt").string();
+                              offline() + " " + args + " 2>" + (dir / "err.txt").string();
         if (!script.empty()) {
             std::ofstream(dir / "script.txt") << script;
             command += " <" + (dir / "script.txt").string();

@@ -35,8 +35,8 @@ struct SavedData : glint::test::ProgramFixture {
     // Runs a headless script on `folder` and gives standard output; errors go to `err`.
     std::string run(const std::string& script, const std::filesystem::path& folder, int* code = nullptr) {
         std::ofstream(dir / "script.txt") << script;
-        const std::string command = user + PROGRAM + " --headless --seed 1 --data-dir " + folder.string() +
-                                    " --script " + (dir / "script.txt").string() + " 2>" +
+        const std::string command = user + PROGRAM + offline() + " --headless --seed 1 --data-dir " +
+                                    folder.string() + " --script " + (dir / "script.txt").string() + " 2>" +
                                     (dir / "err.txt").string();
         const glint::test::ShellResult r = glint::test::shell(command);
         if (code)
@@ -272,6 +272,8 @@ TEST_F(SavedData, AKillRightAfterTheBestWasStoredLosesNothing) {
            "wait 3600\n";
     int out[2];
     ASSERT_EQ(::pipe(out), 0);
+    const std::vector<std::string> server =
+        offlineArgs(); // made before the fork, as the child may not allocate
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -279,7 +281,8 @@ TEST_F(SavedData, AKillRightAfterTheBestWasStoredLosesNothing) {
         ::close(out[0]);
         std::freopen((dir / "err.txt").c_str(), "w", stderr);
         ::execl(PROGRAM.c_str(), PROGRAM.c_str(), "--headless", "--seed", "1", "--data-dir", data.c_str(),
-                "--script", (dir / "script.txt").c_str(), static_cast<char*>(nullptr));
+                "--script", (dir / "script.txt").c_str(), server[0].c_str(), server[1].c_str(),
+                server[2].c_str(), server[3].c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
     ::close(out[1]);

@@ -1,6 +1,7 @@
 // The window program from the outside: the real binary on a private X server, asked to quit at every
 // moment of its start-up, and started with no display at all.
 #include "runtime/sdl/Xvfb.h"
+#include "support/ClosedPort.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,9 @@ public:
                 env.push_back(var);
         }
         env.insert(env.end(), set.begin(), set.end());
-        std::vector<std::string> argv{PROGRAM};
+        // No run reaches a server the test did not start.
+        std::vector<std::string> argv{PROGRAM, "--server", glint::test::ClosedPort::url(), "--server-port",
+                                      std::to_string(glint::test::ClosedPort::number())};
         argv.insert(argv.end(), args.begin(), args.end());
 
         int fds[2];

@@ -1,4 +1,5 @@
 #include "scene/EffectScene.h"
+#include "app/GameStatics.h"
 
 #include "display/GameScoreScript.h"
 #include "display/IntervalTimer.h"
@@ -21,7 +22,7 @@ namespace {
 
 constexpr float DT = 1.0f / 60;
 
-struct EffectContent : ::testing::Test {
+struct EffectContent : test::FreshProcessState, ::testing::Test {
     Runtime rt;
     SceneObject* page = nullptr;
 

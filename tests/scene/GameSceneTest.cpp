@@ -1,4 +1,5 @@
 #include "scene/GameScene.h"
+#include "app/GameStatics.h"
 #include "board/Block.h"
 #include "board/MainPage.h"
 #include "data/GameConfig.h"
@@ -19,7 +20,7 @@ namespace {
 
 constexpr float DT = 1.0f / 64;
 
-struct Scene : ::testing::Test {
+struct Scene : test::FreshProcessState, ::testing::Test {
     Runtime rt{Runtime::Options{.seed = 21}};
     MainPage* page = nullptr;
 

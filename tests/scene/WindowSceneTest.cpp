@@ -1,3 +1,4 @@
+#include "app/GameStatics.h"
 #include "board/MainPage.h"
 #include "display/GameButton.h"
 #include "display/GameScoreScript.h"
@@ -17,7 +18,7 @@ using namespace glint;
 
 namespace {
 
-struct WindowScene : ::testing::Test {
+struct WindowScene : test::FreshProcessState, ::testing::Test {
     Runtime rt;
     WindowScene() {
         rt.log().setSink(nullptr);

@@ -76,26 +76,13 @@ struct IconServer {
 };
 
 // The whole scene with the server above as GameData.ServerHost, for its icons and its posts. The
-// promotion settings are put back at the end.
+// process-wide state is put back at the end too.
 struct PromoFixture : IconServer, PageFixture {
     PromoFixture() {
         GameData::ServerHost = web.url("/");
         PhoneInterface::serverPort = web.port();
     }
-    ~PromoFixture() override {
-        GameData::ServerHost = "http://127.0.0.1/";
-        PhoneInterface::serverPort = PhoneInterface::SERVER_PORT;
-        GameData::tujian_icon.clear();
-        GameData::tujian_appId.clear();
-        GameData::tuijian_Rate = 0;
-        GameData::flowtujian_icon.clear();
-        GameData::flowtui_appleId.clear();
-        GameData::RateAppId.clear();
-        GameData::Rated = 0;
-        GameData::Platform = GameConfig::ANDROID;
-        GameData::IsDebug = false;
-        UHttp::setDataFolder("");
-    }
+    ~PromoFixture() override { test::ProcessState::reset(); }
 
     MenuPage& menu() { return *page<MenuPage>(); }
 

@@ -1,4 +1,5 @@
 #include "windows/WindowsBase.h"
+#include "app/GameStatics.h"
 #include "app/PageInterface.h"
 #include "display/ScreenAdaptation.h"
 #include "runtime/Runtime.h"
@@ -39,7 +40,7 @@ private:
     }
 };
 
-struct WindowsBaseTest : ::testing::Test {
+struct WindowsBaseTest : test::FreshProcessState, ::testing::Test {
     static constexpr float DT = 1.0f / 64;
     Runtime rt;
     SceneObject& o = rt.create("Window");
