@@ -201,8 +201,8 @@ void HttpClient::step() {
             f.done(f.reply);
 }
 
-float HttpClient::nextDueIn() const {
-    return busy() ? 0 : std::numeric_limits<float>::infinity();
+double HttpClient::nextDueIn() const {
+    return busy() ? 0 : std::numeric_limits<double>::infinity();
 }
 
 void HttpClient::wait(double seconds) {

@@ -82,7 +82,7 @@ public:
 
     void update() override { step(); }
     // Every frame while a transfer is open; an idle client lets a still window sleep.
-    float nextDueIn() const override;
+    double nextDueIn() const override;
 
 private:
     struct Transfer;

@@ -42,7 +42,7 @@ public:
     // next frame, infinity for "not until something calls me". A still window sleeps until the soonest.
     // Only asked of a class that declares it where (or below where) its update hooks are declared; a class
     // that overrides an update hook below that runs every frame.
-    virtual float nextDueIn() const { return 0; }
+    virtual double nextDueIn() const { return 0; }
 
     // Touch messages for the touch area on this component's object: began on press, dragged on every
     // frame while held, ended on release wherever the finger is then.

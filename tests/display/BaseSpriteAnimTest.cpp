@@ -25,7 +25,7 @@ struct AnimFixture : ::testing::Test {
     SceneObject& parent = rt.create("parent");
     SceneObject& object = rt.create("icon", &parent);
     BaseSpriteAnim& anim = object.add<BaseSpriteAnim>();
-    float started = 0;
+    double started = 0; // a frame-clock reading
 
     void SetUp() override {
         parent.setPosition({1, 1, 0});
@@ -42,7 +42,7 @@ struct AnimFixture : ::testing::Test {
         std::vector<Sample> out;
         while (rt.time() < started + until) {
             rt.step(DT);
-            out.push_back({rt.time() - started, read()});
+            out.push_back({static_cast<float>(rt.time() - started), read()});
         }
         return out;
     }
