@@ -52,7 +52,8 @@ public:
 
     // The object went from inactive to active in the hierarchy.
     virtual void onEnable() {}
-    // The object is being destroyed (end of the frame's update phase). Other objects may already be gone.
+    // The object is being destroyed (at the frame's flush, after the tweens). Other objects may already be
+    // gone.
     virtual void onDestroy() {}
     // The application goes to the background (true) or comes back (false), and quits.
     virtual void onApplicationPause(bool /*paused*/) {}
