@@ -27,7 +27,7 @@ public:
     void start() override;
     void update() override;
     // Keys and touches arrive as queued input, which makes the run time due by itself.
-    float nextDueIn() const override { return std::numeric_limits<float>::infinity(); }
+    double nextDueIn() const override { return std::numeric_limits<double>::infinity(); }
 
     // Shows the cursor, moved by the given cells when it was shown already.
     void move(int columns, int rows);

@@ -118,8 +118,8 @@ void MainPage::Adaptation() {
 
 // ---- helpers -------------------------------------------------------------------------------------------
 
-int MainPage::nowMs() const {
-    return static_cast<int>(std::floor(static_cast<double>(runtime().time()) * 1000.0));
+std::int64_t MainPage::nowMs() const {
+    return static_cast<std::int64_t>(std::floor(runtime().time() * 1000.0));
 }
 
 int MainPage::randomColour() const {

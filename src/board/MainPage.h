@@ -9,6 +9,7 @@
 #include "runtime/Vec3.h"
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -161,14 +162,15 @@ public:
     Ref<IntervalTimer> explodeTimer;
     Ref<IntervalTimer> fallTimer;
     Ref<IntervalTimer> mergeTimer;
-    int startFallTime = 0;
-    int startMergeTime = 0;
-    int lastRowTime = 0;
+    // Frame-clock milliseconds (nowMs), 64-bit: 32 bits run out after 24.8 days of game time.
+    std::int64_t startFallTime = 0;
+    std::int64_t startMergeTime = 0;
+    std::int64_t lastRowTime = 0;
     int dropNums = 0;
     Ref<DisplayObject> blocksHolder;
     bool isExploding = false;
     bool pauseBool = false;
-    int PauseTimes = 0;
+    std::int64_t PauseTimes = 0;
     // The game-over drop has begun; the game-over step has been opened.
     bool isOver = false;
     bool overWinsShown = false;
@@ -199,7 +201,7 @@ private:
 
     Ref<IntervalTimer> makeTimer();
     void playSound(int soundId, float volume);
-    int nowMs() const;
+    std::int64_t nowMs() const;
     int randomColour() const;
     Block* cell(int row, int column) const;
     // f(jewel, row) for every jewel in rows 0 to rows - 1, row by row from the top, left to right.

@@ -96,8 +96,8 @@ void BaseSpriteAnim::ResumeAnim() {
         StartDelay = MIN_REST;
 }
 
-float BaseSpriteAnim::nextDueIn() const {
-    const float due = BaseSprite::nextDueIn();
+double BaseSpriteAnim::nextDueIn() const {
+    const double due = BaseSprite::nextDueIn();
     if (RealPause || StartDelay <= 0 || tmp_time == 0)
         return due;
     return std::max(due, tmp_time + StartDelay - runtime().time());
@@ -120,12 +120,12 @@ void BaseSpriteAnim::ScaleAnim() {
 bool BaseSpriteAnim::cycleStep(float R, float A, float TA, float B, float TB, float& value) {
     if (RealPause)
         return false;
-    const float now = runtime().time();
+    const double now = runtime().time();
     if (tmp_time == 0) {
         tmp_time = now;
         return false;
     }
-    const float t = now - tmp_time;
+    const auto t = static_cast<float>(now - tmp_time);
     if (StartDelay > 0) {
         if (t > StartDelay) {
             tmp_time = 0;
@@ -183,7 +183,7 @@ void BaseSpriteAnim::ShakeHandle() {
         PauseRuning = true;
         RealPause = true;
     }
-    const float now = runtime().time();
+    const double now = runtime().time();
     if (tmp_time == 0) {
         tmp_time = now;
         return;

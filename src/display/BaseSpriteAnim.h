@@ -27,7 +27,7 @@ public:
     void PauseAnim();
     void ResumeAnim();
     // A rest between cycles or shakes has nothing to do until it is over, so an idle screen can sleep.
-    float nextDueIn() const override;
+    double nextDueIn() const override;
 
     int Anim_Type = BOB;
     float Source_Loc_Y = 0;
@@ -44,7 +44,7 @@ public:
     float SmallTime = 0.3f;
     int RanPos = 0;
     int Move_Direct = 0;
-    float tmp_time = 0;
+    double tmp_time = 0;
     float StartDelay = 0;
     float CenterPaused = 0;
     bool isPause = false;

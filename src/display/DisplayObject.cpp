@@ -115,18 +115,18 @@ void DisplayObject::Dispose() {
     object().destroy();
 }
 
-float DisplayObject::nextDueIn() const {
+double DisplayObject::nextDueIn() const {
     if (!Runing || PauseRuning)
-        return std::numeric_limits<float>::infinity();
+        return std::numeric_limits<double>::infinity();
     if (LastTime == 0)
         return 0;
-    return std::max(0.0f, LastTime + DalayTime - runtime().time());
+    return std::max(0.0, LastTime + DalayTime - runtime().time());
 }
 
 void DisplayObject::update() {
     if (!Runing || PauseRuning)
         return;
-    const float now = runtime().time();
+    const double now = runtime().time();
     if (LastTime == 0)
         LastTime = now;
     if (now - LastTime < DalayTime)

@@ -41,11 +41,11 @@ public:
 
     void update() override;
     // The callback is due DalayTime after the last one; a class that overrides update() runs every frame.
-    float nextDueIn() const override;
+    double nextDueIn() const override;
 
     float _alpha = 1;
     bool Runing = false;
-    float LastTime = 0;
+    double LastTime = 0;
     float DalayTime = 0.018f;
     std::string UpdateHandle;
     ParamsPtr UpdatePara;

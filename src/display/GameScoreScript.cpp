@@ -5,8 +5,6 @@
 #include "display/SaleTweenNum.h"
 #include "runtime/Runtime.h"
 
-#include <cmath>
-
 namespace glint {
 
 void GameScoreScript::init() {
@@ -24,13 +22,13 @@ void GameScoreScript::setNumber(int score) {
         for (const Ref<Num>& slot : NumList)
             slot->Reset();
     crrrentScore = score;
-    const auto value = static_cast<float>(score);
+    // In integers: a float would round a score above 2^24 before its digits are taken.
+    int rest = score; // score / 10^i: its last digit is slot i's, and 10 or more means higher digits follow
     int count = 0;
-    for (int i = 0; i < wei; ++i) {
+    for (int i = 0; i < wei; ++i, rest /= 10) {
         Num& slot = *NumList[static_cast<std::size_t>(i)];
-        const float power = std::pow(10.0f, static_cast<float>(i));
-        const int d = static_cast<int>(std::fmod(std::floor(value / power), 10.0f));
-        const bool counts = i == 0 || d >= 1 || (score != 0 && slot.visible) || power * 10 - 1 < value;
+        const int d = rest % 10;
+        const bool counts = i == 0 || d >= 1 || (score != 0 && slot.visible) || rest >= 10;
         if (counts) {
             ++count;
             slot.setNum(d);

@@ -13,7 +13,7 @@ IntervalTimer::IntervalTimer() {
     ++ID;
 }
 
-float IntervalTimer::now() const {
+double IntervalTimer::now() const {
     return runtime().time();
 }
 
@@ -79,8 +79,8 @@ float IntervalTimer::GetOnTimeLeftTime() const {
         return 0;
     if (LastTime == 0)
         return timeValue;
-    const float left = timeValue - (now() - LastTime);
-    return left > 0 ? left : 0;
+    const double left = timeValue - (now() - LastTime);
+    return left > 0 ? static_cast<float>(left) : 0;
 }
 
 void IntervalTimer::ClearInterval() {
@@ -101,19 +101,19 @@ void IntervalTimer::Dispose() {
     object().destroy();
 }
 
-float IntervalTimer::nextDueIn() const {
+double IntervalTimer::nextDueIn() const {
     if (!Running || Pause)
-        return std::numeric_limits<float>::infinity();
+        return std::numeric_limits<double>::infinity();
     if (LastTime == 0 || loopType == 2.0f)
         return 0;
     const float span = DelayTime > 0 ? DelayTime : timeValue;
-    return std::max(0.0f, LastTime + span - now());
+    return std::max(0.0, LastTime + span - now());
 }
 
 void IntervalTimer::lateUpdate() {
     if (!Running || Pause)
         return;
-    const float clock = now();
+    const double clock = now();
     if (LastTime == 0)
         LastTime = clock;
     if (DelayTime > 0) {
@@ -137,14 +137,14 @@ void IntervalTimer::lateUpdate() {
                 CallBack(updateHandle, updatePara);
         }
     } else if (loopType == 2.0f) {
-        const float elapsed = clock - LastTime;
+        const double elapsed = clock - LastTime;
         if (elapsed >= timeValue) {
             Running = false;
             CallBack(completeHandle, completePara);
         } else {
             if (!updatePara)
                 updatePara = Params::make();
-            updatePara->set("Percent", elapsed / timeValue);
+            updatePara->set("Percent", static_cast<float>(elapsed / timeValue));
             CallBack(updateHandle, updatePara);
         }
     }

@@ -37,16 +37,17 @@ public:
     void lateUpdate() override;
     int lateOrder() const override { return -1; }
     // When the next firing or delay's end is due; every frame for a progress run.
-    float nextDueIn() const override;
+    double nextDueIn() const override;
 
+    // Frame-clock readings (PauseTimes, LastTime) are doubles, as the clock is; the spans are floats.
     bool Running = false;
     bool Pause = false;
-    float PauseTimes = 0;
+    double PauseTimes = 0;
     std::string updateHandle;
     ObjectRef updatetarget;
     ParamsPtr updatePara;
     float timeValue = 0;
-    float LastTime = 0;
+    double LastTime = 0;
     float loopType = 0;
     float DelayTime = 0;
     std::string completeHandle;
@@ -57,7 +58,7 @@ private:
     void begin(float kind, const std::string& handle, ParamsPtr para, ObjectRef target, float time,
                float delay);
     void CallBack(const std::string& callbackType, const ParamsPtr& callbackPara);
-    float now() const;
+    double now() const;
 };
 
 } // namespace glint

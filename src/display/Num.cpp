@@ -8,25 +8,15 @@ namespace glint {
 void Num::init(const std::string& type, bool showZero, float size, const std::string& sortName, int sortid) {
     NumName = type;
     show = showZero;
-    const Vec3 at = object().position();
-    for (int i = 0; i < 10; ++i) {
-        const Template* digit = getQuoteObj(i);
-        if (!digit)
-            return;
-        SceneObject& o = runtime().instantiate(*digit, &object());
-        o.setPosition({at.x, at.y, 0});
-        o.setRotation({0, 0, 0});
-        o.setLocalScale({size, size, 0});
-        if (!sortName.empty())
-            if (auto* renderer = o.get<PictureRenderer>()) {
-                renderer->sortingLayer = sortName;
-                renderer->order = sortid;
-            }
-        NumberArray.push_back(&o);
-        if (show && i == currentNum)
-            visible = true;
-        else
-            setNumGone(i);
+    size_ = size;
+    sortName_ = sortName;
+    sortId_ = sortid;
+    if (!getQuoteObj(0))
+        return;
+    NumberArray.assign(10, ObjectRef());
+    if (show) {
+        setNumShow(currentNum);
+        visible = true;
     }
 }
 
@@ -70,7 +60,10 @@ void Num::Reset() {
 }
 
 void Num::setNumShow(int tmp) {
-    if (SceneObject* o = picture(tmp))
+    SceneObject* o = picture(tmp);
+    if (!o)
+        o = makePicture(tmp);
+    if (o)
         o->setPosition(object().position());
 }
 
@@ -85,6 +78,24 @@ SceneObject* Num::picture(int digit) const {
     if (digit < 0 || static_cast<std::size_t>(digit) >= NumberArray.size())
         return nullptr;
     return NumberArray[static_cast<std::size_t>(digit)].get();
+}
+
+SceneObject* Num::makePicture(int digit) {
+    if (digit < 0 || static_cast<std::size_t>(digit) >= NumberArray.size())
+        return nullptr;
+    const Template* recipe = getQuoteObj(digit);
+    if (!recipe)
+        return nullptr;
+    SceneObject& o = runtime().instantiate(*recipe, &object());
+    o.setRotation({0, 0, 0});
+    o.setLocalScale({size_, size_, 0});
+    if (!sortName_.empty())
+        if (auto* renderer = o.get<PictureRenderer>()) {
+            renderer->sortingLayer = sortName_;
+            renderer->order = sortId_;
+        }
+    NumberArray[static_cast<std::size_t>(digit)] = &o;
+    return &o;
 }
 
 } // namespace glint

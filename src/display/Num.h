@@ -13,6 +13,9 @@ struct Template;
 
 // One digit slot: ten digit pictures, children of the slot, of which at most one sits on the slot; the
 // others wait far outside any view (world y HIDDEN_Y). Counters are rows of slots.
+//
+// A picture is made the first time its digit is shown: a counter has several slots, most of which never
+// show most digits, and a score label is made for every group a tap clears.
 class Num : public Component {
 public:
     static constexpr float HIDDEN_Y = 1000;
@@ -21,6 +24,7 @@ public:
     std::array<const Template*, 10> GemNum{};
     std::string NumName;
     int currentNum = 0;
+    // Indexed by digit, ten entries for a known art (none for another name); empty until first shown.
     std::vector<ObjectRef> NumberArray;
     bool show = false;
     bool visible = false;
@@ -39,6 +43,12 @@ public:
 
 private:
     SceneObject* picture(int digit) const;
+    // For a digit whose picture has not been made (or is gone); null for one the art does not have.
+    SceneObject* makePicture(int digit);
+
+    float size_ = 1;
+    std::string sortName_;
+    int sortId_ = 0;
 };
 
 } // namespace glint

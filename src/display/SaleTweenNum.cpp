@@ -25,10 +25,10 @@ void SaleTweenNum::Change(const ParamsPtr& Value) {
 }
 
 void SaleTweenNum::UpdateTween() {
-    const float now = runtime().time();
+    const double now = runtime().time();
     if (SaleCurTime == 0)
         SaleCurTime = now;
-    const float elapsed = now - SaleCurTime;
+    const auto elapsed = static_cast<float>(now - SaleCurTime);
     SceneObject* counter = Target ? &Target->object() : nullptr;
     if (elapsed < SaledoTime) {
         const float t = elapsed / SaledoTime;

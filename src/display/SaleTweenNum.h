@@ -19,7 +19,7 @@ public:
     }
 
     float SaledoTime = 0.3f;
-    float SaleCurTime = 0;
+    double SaleCurTime = 0;
     bool DoBack = false;
 
     // Key of Value: "Score" (int), the value to show.

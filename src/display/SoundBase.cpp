@@ -64,7 +64,7 @@ void SoundBase::updateTime() {
         RemoveEnterFrame();
         return;
     }
-    const float now = runtime().time();
+    const double now = runtime().time();
     auto& table = *WaitHash;
     // At most one entry expires per step.
     auto expired = std::find_if(table.begin(), table.end(), [now](const SoundUO& s) {

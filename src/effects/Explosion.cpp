@@ -12,7 +12,7 @@ constexpr float SPIN_DEGREES = 2;
 } // namespace
 
 void Explosion::lateUpdate() {
-    const float now = runtime().time();
+    const double now = runtime().time();
     if (now > nextFire && !end) {
         if (y < CELLS) {
             if (auto* renderer = object().get<PictureRenderer>())

@@ -14,7 +14,7 @@ public:
     int x = 0;
     int y = 0;
     float speed = 0.03f;
-    float nextFire = 0;
+    double nextFire = 0;
     bool end = false;
     bool rotate = false;
 };

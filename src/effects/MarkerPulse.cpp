@@ -18,8 +18,8 @@ bool MarkerPulse::faded() const {
     return picture && picture->material.color.a <= 0;
 }
 
-float MarkerPulse::nextDueIn() const {
-    return faded() ? std::numeric_limits<float>::infinity() : 0;
+double MarkerPulse::nextDueIn() const {
+    return faded() ? std::numeric_limits<double>::infinity() : 0;
 }
 
 void MarkerPulse::update() {

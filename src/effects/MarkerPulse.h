@@ -12,7 +12,7 @@ class MarkerPulse : public Component {
 public:
     void start() override;
     void update() override;
-    float nextDueIn() const override;
+    double nextDueIn() const override;
 
     float amplitude = 0.03f; // world units
     float frequency = 2;     // per second

@@ -20,7 +20,7 @@ namespace {
 constexpr const char* OBJECT_NAME = "HttpClient";
 constexpr long MAX_REDIRECTS = 5;
 // How soon curl is asked again while it works on something no socket shows, as its manual advises.
-constexpr float UNWATCHED_STEP = 0.1f;
+constexpr double UNWATCHED_STEP = 0.1;
 
 CURLM* multiOf(void* multi) {
     return static_cast<CURLM*>(multi);
@@ -262,8 +262,8 @@ void HttpClient::watchSockets() {
         watch_->watch(std::move(sockets));
 }
 
-float HttpClient::nextDueIn() const {
-    constexpr float NEVER = std::numeric_limits<float>::infinity();
+double HttpClient::nextDueIn() const {
+    constexpr double NEVER = std::numeric_limits<double>::infinity();
     if (!busy())
         return NEVER;
     if (std::any_of(transfers_.begin(), transfers_.end(),
@@ -274,7 +274,7 @@ float HttpClient::nextDueIn() const {
     long ms = -1;
     if (curl_multi_timeout(multiOf(multi_), &ms) != CURLM_OK)
         return 0;
-    const float due = ms < 0 ? NEVER : static_cast<float>(ms) / 1000.0f;
+    const double due = ms < 0 ? NEVER : static_cast<double>(ms) / 1000.0;
     // Work that no socket shows: a name being looked up, a socket past select()'s range.
     return unwatched_ ? std::min(due, UNWATCHED_STEP) : due;
 }

@@ -89,7 +89,7 @@ public:
     // When curl next has something to do by the clock (at once for a new transfer, else a connection's or
     // transfer's time limit); what arrives on a socket before then wakes a sleeping loop with a post.
     // Infinity while idle.
-    float nextDueIn() const override;
+    double nextDueIn() const override;
 
 private:
     struct Transfer;

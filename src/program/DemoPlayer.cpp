@@ -55,7 +55,7 @@ void DemoPlayer::step() {
 }
 
 bool DemoPlayer::due() {
-    const float now = rt_.time();
+    const double now = rt_.time();
     Random& random = rt_.visualRandom();
     if (nextTap_ < 0)
         nextTap_ = now + random.rangeFloat(MIN_GAP, MAX_GAP);

@@ -29,7 +29,7 @@ private:
 
     Runtime& rt_;
     Ref<MainPage> page_;
-    float nextTap_ = -1;
+    double nextTap_ = -1;
     bool held_ = false;
     float heldX_ = 0;
     float heldY_ = 0;

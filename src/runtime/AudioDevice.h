@@ -17,7 +17,7 @@ public:
     virtual void setVolume(Voice voice, float volume) = 0;
     virtual bool playing(Voice voice) const = 0;
     // Called once a frame with the frame clock.
-    virtual void update(float /*now*/) {}
+    virtual void update(double /*now*/) {}
 };
 
 } // namespace glint

@@ -42,7 +42,7 @@ public:
     // next frame, infinity for "not until something calls me". A still window sleeps until the soonest.
     // Only asked of a class that declares it where (or below where) its update hooks are declared; a class
     // that overrides an update hook below that runs every frame.
-    virtual float nextDueIn() const { return 0; }
+    virtual double nextDueIn() const { return 0; }
 
     // Touch messages for the touch area on this component's object: began on press, dragged on every
     // frame while held, ended on release wherever the finger is then.
@@ -52,7 +52,8 @@ public:
 
     // The object went from inactive to active in the hierarchy.
     virtual void onEnable() {}
-    // The object is being destroyed (end of the frame's update phase). Other objects may already be gone.
+    // The object is being destroyed (at the frame's flush, after the tweens). Other objects may already be
+    // gone.
     virtual void onDestroy() {}
     // The application goes to the background (true) or comes back (false), and quits.
     virtual void onApplicationPause(bool /*paused*/) {}

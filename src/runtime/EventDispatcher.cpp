@@ -16,6 +16,9 @@ void Listener::operator()(const EventObject& event) const {
 void EventDispatcher::addEventListener(std::string_view name, Listener listener) {
     Lists& lists = lists_[std::string(name)];
     auto& list = listener.takesData() ? lists.data : lists.plain;
+    // A destroyed component's listeners are quiet and mostly never removed: they go here, so that a
+    // long-lived dispatcher's lists do not grow with every short-lived listener.
+    std::erase_if(list, [](const Entry& e) { return !e.listener.alive(); });
     list.push_back({std::move(listener), nextSerial_++});
 }
 

@@ -6,6 +6,7 @@
 #include "runtime/SceneObject.h"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <type_traits>
@@ -15,7 +16,9 @@ namespace glint {
 
 // A method bound to an object, as an event listener. Two listeners are equal when they call the same
 // method on the same object, so a listener is removed by building it again. A listener on a component
-// goes quiet once the component's object is destroyed.
+// goes quiet once the component's object is destroyed. Component memory is recycled, so the object's
+// generation is part of the equality: a dead component's listener never equals a newer one's at its
+// address, while one rebuilt after destroy() (in a Dispose) still equals its own.
 class Listener {
 public:
     // `target` may be of a class derived from the one that declares the method.
@@ -37,8 +40,8 @@ public:
     void operator()(const EventObject& event) const;
 
     friend bool operator==(const Listener& a, const Listener& b) {
-        return a.target_ == b.target_ && a.type_ == b.type_ && a.method_ == b.method_ &&
-               a.takesData() == b.takesData();
+        return a.target_ == b.target_ && a.generation_ == b.generation_ && a.type_ == b.type_ &&
+               a.method_ == b.method_ && a.takesData() == b.takesData();
     }
 
 private:
@@ -48,6 +51,7 @@ private:
         if constexpr (std::is_base_of_v<Component, C>) {
             guarded_ = true;
             guard_ = ObjectRef(&target->object());
+            generation_ = target->object().generation();
         }
     }
 
@@ -56,6 +60,7 @@ private:
     std::array<unsigned char, 2 * sizeof(void*)> method_{};
     bool guarded_ = false;
     ObjectRef guard_;
+    std::uint32_t generation_ = 0; // of the component's object, unique in the process
     std::function<void()> plain_;
     std::function<void(const EventObject&)> data_;
 };

@@ -57,7 +57,8 @@ template <class Node, class Visit> bool walk(Node& from, Visit&& visit) {
 Runtime::Runtime() : Runtime(Options{}) {}
 
 Runtime::Runtime(Options options)
-    : options_(std::move(options)), random_(options_.seed), visualRandom_(options_.seed ^ VISUAL_STREAM) {
+    : options_(std::move(options)), random_(options_.seed), visualRandom_(options_.seed ^ VISUAL_STREAM),
+      clock_(options_.startTime) {
     assert(!current_ && "one run time at a time");
     current_ = this;
     slots_.push_back(nullptr); // slot 0 is never used, so a zero handle is always empty
@@ -359,7 +360,6 @@ void Runtime::deliverInput() {
 
 void Runtime::step(float dt) {
     clock_ += dt;
-    time_ = static_cast<float>(clock_);
     dt_ = dt;
     ++frame_;
 
@@ -371,7 +371,7 @@ void Runtime::step(float dt) {
     runLateUpdates();
     runWaits();
     tweens_.step(*this, dt);
-    audio_->update(time_);
+    audio_->update(clock_);
     flush();
     if (presenter_)
         presenter_->present(*this);
@@ -427,7 +427,7 @@ void Runtime::runLateUpdates() {
 
 Runtime::WaitId Runtime::wait(const SceneObject& owner, float seconds, std::function<void()> callback) {
     const WaitId id = nextWait_++;
-    waits_.push_back({id, ObjectRef(&owner), time_ + seconds, std::move(callback)});
+    waits_.push_back({id, ObjectRef(&owner), clock_ + seconds, std::move(callback)});
     return id;
 }
 
@@ -441,7 +441,7 @@ void Runtime::runWaits() {
     for (Wait& w : waits_) {
         if (!w.owner->activeInHierarchy())
             w.due += dt_; // paused with its object
-        else if (time_ >= w.due)
+        else if (clock_ >= w.due)
             due.push_back(w.id);
     }
     // A callback may cancel, add or pause other waits, or destroy their objects: each due wait is looked up
@@ -484,7 +484,7 @@ void Runtime::setWakeUp(std::function<void()> wakeUp) {
 
 void Runtime::runAsync(std::function<void()> work, std::function<void()> done, float gameDelay) {
     const std::uint64_t id = nextJob_++;
-    jobs_.push_back({id, time_ + gameDelay, false, std::move(done)});
+    jobs_.push_back({id, clock_ + gameDelay, false, std::move(done)});
     std::thread([this, inbox = inbox_, id, work = std::move(work)] {
         try {
             work();
@@ -520,7 +520,7 @@ void Runtime::runPosts() {
     // Taken out before the posts run: a job is never done in the frame it was started.
     std::vector<Job> due;
     for (auto it = jobs_.begin(); it != jobs_.end();) {
-        if (time_ >= it->due && (it->finished || options_.waitForWork)) {
+        if (clock_ >= it->due && (it->finished || options_.waitForWork)) {
             due.push_back(std::move(*it));
             it = jobs_.erase(it);
         } else {
@@ -538,7 +538,7 @@ void Runtime::runPosts() {
     }
 }
 
-float Runtime::nextDueIn() const {
+double Runtime::nextDueIn() const {
     if (!pointerQueue_.empty() || !keyQueue_.empty() || (pointerHeld_ && !pressed_.empty()) ||
         !joining_.empty())
         return 0;
@@ -547,7 +547,7 @@ float Runtime::nextDueIn() const {
     };
     if (std::any_of(starting_.begin(), starting_.end(), running))
         return 0;
-    float soonest = std::numeric_limits<float>::infinity();
+    double soonest = std::numeric_limits<double>::infinity();
     for (const auto* list : {&updating_, &late_})
         for (const Component* c : *list) {
             if (!c->started_ || !running(c))
@@ -558,7 +558,7 @@ float Runtime::nextDueIn() const {
         }
     for (const Wait& w : waits_)
         if (const SceneObject* owner = w.owner.get(); owner && owner->activeInHierarchy())
-            soonest = std::min(soonest, w.due - time_);
+            soonest = std::min(soonest, w.due - clock_);
     soonest = std::min(soonest, tweens_.nextDueIn());
     {
         std::lock_guard lock(inbox_->mutex);
@@ -569,10 +569,10 @@ float Runtime::nextDueIn() const {
                 job.finished || std::find(inbox_->finishedJobs.begin(), inbox_->finishedJobs.end(), job.id) !=
                                     inbox_->finishedJobs.end();
             if (finished || options_.waitForWork)
-                soonest = std::min(soonest, job.due - time_);
+                soonest = std::min(soonest, job.due - clock_);
         }
     }
-    return std::max(soonest, 0.0f);
+    return std::max(soonest, 0.0);
 }
 
 void Runtime::flush() {

@@ -57,6 +57,9 @@ public:
         // a job falls due waits for its work. The window sets this false, so no frame waits: a completion
         // runs on the first frame after its work has finished and its delay has passed.
         bool waitForWork = true;
+        // Game time at the start, in seconds: tests start the clock late to see a game that has run for
+        // days.
+        double startTime = 0;
     };
 
     Runtime();
@@ -87,8 +90,10 @@ public:
     // The frame loop.
     static constexpr float DEFAULT_STEP = 1.0f / 60.0f;
     void step(float dt = DEFAULT_STEP);
-    // The frame clock: seconds since start, the same for every read within a frame.
-    float time() const { return time_; }
+    // The frame clock: seconds since start, the same for every read within a frame. A double, so that it
+    // keeps well under a millisecond's resolution however long a window stays open (a float's is a
+    // frame's after a day and a half).
+    double time() const { return clock_; }
     float deltaTime() const { return dt_; }
     std::uint64_t frame() const { return frame_; }
     // Seconds of game time from now until a frame has something to do: 0 when the next one does (a
@@ -96,7 +101,7 @@ public:
     // timer, wait, tween delay or due completion otherwise, and infinity when nothing is due (work still
     // running in the window wakes the loop when it finishes). A window loop sleeps this long, waking
     // early on input or a post.
-    float nextDueIn() const;
+    double nextDueIn() const;
 
     // Work from other threads. post() may be called from any thread; `fn` runs on the main thread in the
     // posts phase of the next frame, in the order posted. The wake-up function, when set, is called on the
@@ -212,7 +217,7 @@ private:
     struct Wait {
         WaitId id;
         ObjectRef owner;
-        float due;
+        double due;
         std::function<void()> callback;
     };
     std::vector<Wait> waits_;
@@ -231,7 +236,7 @@ private:
     std::shared_ptr<Inbox> inbox_ = std::make_shared<Inbox>();
     struct Job {
         std::uint64_t id;
-        float due;
+        double due;
         bool finished;
         std::function<void()> done;
     };
@@ -263,7 +268,6 @@ private:
     Presenter* presenter_ = nullptr;
 
     double clock_ = 0;
-    float time_ = 0;
     float dt_ = 0;
     std::uint64_t frame_ = 0;
 };

@@ -65,7 +65,7 @@ public:
     bool activeInHierarchy() const { return activeInHierarchy_; }
     void setActive(bool active);
 
-    // Destruction is deferred to the end of the frame's update phase; from this call on, handles to the
+    // Destruction is deferred to the frame's flush, after the tweens; from this call on, handles to the
     // object and to everything under it read as empty.
     void destroy();
     bool destroyed() const { return destroyed_; }

@@ -31,10 +31,10 @@ float SilentAudio::volume(Voice voice) const {
 
 float SilentAudio::position(Voice voice) const {
     auto it = voices_.find(voice);
-    return it == voices_.end() ? 0 : now_ - it->second.started;
+    return it == voices_.end() ? 0 : static_cast<float>(now_ - it->second.started);
 }
 
-void SilentAudio::update(float now) {
+void SilentAudio::update(double now) {
     now_ = now;
     std::erase_if(voices_, [now](const auto& entry) {
         const Active& a = entry.second;

@@ -16,14 +16,14 @@ public:
         std::string clip;
         float volume;
         bool loop;
-        float time;
+        double time;
     };
 
     Voice play(const AudioClip& clip, float volume, bool loop) override;
     void stop(Voice voice) override;
     void setVolume(Voice voice, float volume) override;
     bool playing(Voice voice) const override;
-    void update(float now) override;
+    void update(double now) override;
 
     const std::vector<Played>& history() const { return history_; }
     void clearHistory() { history_.clear(); }
@@ -36,12 +36,12 @@ private:
         float length;
         float volume;
         bool loop;
-        float started;
+        double started;
     };
     std::unordered_map<Voice, Active> voices_;
     std::vector<Played> history_;
     Voice nextVoice_ = 1;
-    float now_ = 0;
+    double now_ = 0;
 };
 
 } // namespace glint

@@ -291,15 +291,15 @@ void TweenRunner::step(Runtime& runtime, float dt) {
     }
 }
 
-float TweenRunner::nextDueIn() const {
-    float soonest = std::numeric_limits<float>::infinity();
+double TweenRunner::nextDueIn() const {
+    double soonest = std::numeric_limits<double>::infinity();
     for (const Running& tw : tweens_) {
         const SceneObject* object = tw.object.get();
         if (!object || !object->activeInHierarchy())
             continue;
         if (tw.elapsed >= tw.args.delay)
             return 0;
-        soonest = std::min(soonest, tw.args.delay - tw.elapsed);
+        soonest = std::min(soonest, static_cast<double>(tw.args.delay - tw.elapsed));
     }
     return soonest;
 }

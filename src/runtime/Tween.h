@@ -63,7 +63,7 @@ public:
     std::size_t size() const { return tweens_.size(); }
     void step(Runtime& runtime, float dt);
     // 0 while a tween of an active object runs; the time until the first delay runs out otherwise.
-    float nextDueIn() const;
+    double nextDueIn() const;
 
 private:
     struct Running {

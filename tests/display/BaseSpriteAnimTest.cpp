@@ -26,7 +26,7 @@ struct AnimFixture : test::FreshProcessState, ::testing::Test {
     SceneObject& parent = rt.create("parent");
     SceneObject& object = rt.create("icon", &parent);
     BaseSpriteAnim& anim = object.add<BaseSpriteAnim>();
-    float started = 0;
+    double started = 0; // a frame-clock reading
 
     void SetUp() override {
         parent.setPosition({1, 1, 0});
@@ -43,7 +43,7 @@ struct AnimFixture : test::FreshProcessState, ::testing::Test {
         std::vector<Sample> out;
         while (rt.time() < started + until) {
             rt.step(DT);
-            out.push_back({rt.time() - started, read()});
+            out.push_back({static_cast<float>(rt.time() - started), read()});
         }
         return out;
     }

@@ -47,6 +47,18 @@ TEST_F(GameScoreScriptTest, LeadingPositionsStayEmptyAndMiddleZerosShow) {
     }
 }
 
+// A float holds 24 bits: above 2^24 it would round the number before its digits are taken.
+TEST_F(GameScoreScriptTest, LargeNumbersShowEveryDigit) {
+    GameScoreScript& c = counter(10);
+    for (const int value : {16777217, 99999999, 1000000001, 2147483647}) {
+        c.setNumber(value);
+        EXPECT_EQ(shown(c), std::to_string(value));
+    }
+    GameScoreScript& all = counter(10, true);
+    all.setNumber(16777217);
+    EXPECT_EQ(shown(all), "0016777217");
+}
+
 TEST_F(GameScoreScriptTest, ShowAllKeepsEverySlotWithLeadingZeros) {
     GameScoreScript& c = counter(6, true);
     EXPECT_EQ(shown(c), "000000");

@@ -28,19 +28,29 @@ struct SlotFixture : test::FreshProcessState, ::testing::Test {
 
 } // namespace
 
-TEST_F(SlotFixture, InitMakesTenPicturesAndShowsZeroOnlyWhenAsked) {
+TEST_F(SlotFixture, InitShowsZeroOnlyWhenAskedAndEachPictureIsMadeOnItsFirstShow) {
     Num& shown = slot("ScoreNum", true);
     ASSERT_EQ(shown.NumberArray.size(), 10u);
     EXPECT_EQ(shownDigit(shown), 0);
     EXPECT_TRUE(shown.visible);
+    EXPECT_EQ(shown.object().children().size(), 1u) << "only the zero on show is made";
+    shown.setNum(3);
     EXPECT_EQ(shown.NumberArray[3]->name(), "ScoreNum_3");
     EXPECT_EQ(shown.NumberArray[3]->parent(), &shown.object());
     EXPECT_EQ(shown.NumberArray[3]->localScale(), (Vec3{0.8f, 0.8f, 0}));
+    shown.setNum(0);
     EXPECT_EQ(shown.NumberArray[3]->position().x, 1); // hidden ones keep the slot's x
+    shown.setNum(3);
+    EXPECT_EQ(shownDigit(shown), 3);
+    EXPECT_EQ(shown.object().children().size(), 2u) << "a digit shown again keeps its picture";
 
     Num& blank = slot("GemNum", false);
     EXPECT_EQ(shownDigit(blank), -1);
     EXPECT_FALSE(blank.visible);
+    EXPECT_TRUE(blank.object().children().empty());
+    blank.Reset();
+    EXPECT_TRUE(blank.object().children().empty()) << "hiding makes nothing";
+    blank.setNum(0);
     EXPECT_EQ(blank.NumberArray[0]->name(), "GemNum_0");
 }
 
@@ -48,9 +58,12 @@ TEST_F(SlotFixture, InitSetsTheLayerOnlyWhenOneIsGiven) {
     SceneObject& o = rt.instantiate(slotTemplate, &counter);
     Num& n = *o.get<Num>();
     n.init("ScoreNum", true, 1, "UI", 4);
+    n.setNum(5);
     EXPECT_EQ(n.NumberArray[5]->get<PictureRenderer>()->sortingLayer, "UI");
     EXPECT_EQ(n.NumberArray[5]->get<PictureRenderer>()->order, 4);
-    EXPECT_EQ(slot("ScoreNum", true).NumberArray[5]->get<PictureRenderer>()->sortingLayer, "Default");
+    Num& plain = slot("ScoreNum", true);
+    plain.setNum(5);
+    EXPECT_EQ(plain.NumberArray[5]->get<PictureRenderer>()->sortingLayer, "Default");
 }
 
 TEST_F(SlotFixture, SetNumShowsOneDigitOrNone) {

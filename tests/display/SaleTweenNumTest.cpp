@@ -30,7 +30,7 @@ TEST_F(SaleTweenNumTest, APulseShowsTheValueAtOnceAndSwellsTheCounterAndBack) {
     std::vector<Scale> seen;
     while (rt.time() < asked + 1) {
         rt.step(COUNTER_DT);
-        seen.push_back({rt.time() - asked, c.object().localScale().x});
+        seen.push_back({static_cast<float>(rt.time() - asked), c.object().localScale().x});
         EXPECT_EQ(c.object().localScale().y, seen.back().value);
     }
     const auto top =

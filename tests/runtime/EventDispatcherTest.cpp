@@ -1,4 +1,5 @@
 #include "runtime/EventDispatcher.h"
+#include "runtime/FreeList.h"
 #include "runtime/Runtime.h"
 
 #include <gtest/gtest.h>
@@ -103,6 +104,38 @@ TEST(EventDispatcher, ListenersOnADestroyedComponentGoQuiet) {
     rt.step();
     d.dispatchEvent("ping"); // the component is freed now: must not be reached
     EXPECT_EQ(heard, 1);
+}
+
+// Component memory is recycled: a new component may sit where a destroyed one was, and the dead one's
+// listener must not be taken for its own.
+TEST(EventDispatcher, ANewComponentInADeadOnesMemoryRemovesOnlyItsOwnListener) {
+    if (!FreeList::RECYCLES)
+        GTEST_SKIP() << "the allocator does not hand a freed block back under a sanitizer";
+    Runtime rt;
+    int deadHeard = 0;
+    int newHeard = 0;
+    EventDispatcher d;
+    auto& dead = rt.create("dead").add<Listening>(deadHeard);
+    d.addEventListener("ping", Listener::of(&dead, &Listening::heard));
+    const void* slot = &dead;
+    dead.object().destroy();
+    rt.step();
+    auto& fresh = rt.create("fresh").add<Listening>(newHeard);
+    ASSERT_EQ(static_cast<const void*>(&fresh), slot) << "the same memory, or this test shows nothing";
+    d.addEventListener("ping", Listener::of(&fresh, &Listening::heard));
+    d.dispatchEvent("ping");
+    EXPECT_EQ(newHeard, 1);
+    d.removeEventListener("ping", Listener::of(&fresh, &Listening::heard));
+    d.dispatchEvent("ping");
+    EXPECT_EQ(newHeard, 1) << "removed";
+    EXPECT_EQ(deadHeard, 0);
+    EXPECT_FALSE(d.hasEventListener("ping")) << "nor is the dead one's entry kept";
+
+    // A Dispose may destroy its object first and take its listeners off after.
+    d.addEventListener("ping", Listener::of(&fresh, &Listening::heard));
+    fresh.object().destroy();
+    d.removeEventListener("ping", Listener::of(&fresh, &Listening::heard));
+    EXPECT_FALSE(d.hasEventListener("ping"));
 }
 
 TEST(EventDispatcher, AListenerRemovedEarlierInTheSameDispatchDoesNotRun) {

@@ -24,7 +24,7 @@ public:
         if (runtime().time() >= next)
             next += 0.5f;
     }
-    float nextDueIn() const override { return next - runtime().time(); }
+    double nextDueIn() const override { return next - runtime().time(); }
     float next = 0;
 };
 

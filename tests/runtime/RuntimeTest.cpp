@@ -322,6 +322,47 @@ TEST(Runtime, AWaitCancelledByAnotherWaitsCallbackInTheSameFrameDoesNotRun) {
     EXPECT_EQ(rt.pendingWaits(), 0u);
 }
 
+// The due waits of a frame are gathered before any runs, so each is looked at again before it runs.
+TEST(Runtime, AWaitWhoseObjectAnEarlierWaitDestroyedOrDeactivatedDoesNotRun) {
+    struct Case {
+        const char* name;
+        void (*act)(SceneObject& owner, SceneObject& parent);
+        bool runsWhenActiveAgain;
+    };
+    const Case cases[] = {
+        {"its object destroyed", [](SceneObject& owner, SceneObject&) { owner.destroy(); }, false},
+        {"its parent destroyed", [](SceneObject&, SceneObject& parent) { parent.destroy(); }, false},
+        {"its object deactivated", [](SceneObject& owner, SceneObject&) { owner.setActive(false); }, true},
+        {"its parent deactivated", [](SceneObject&, SceneObject& parent) { parent.setActive(false); }, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Runtime rt;
+        SceneObject& keeper = rt.create("keeper");
+        SceneObject& parent = rt.create("parent");
+        SceneObject& owner = rt.create("owner", &parent);
+        std::vector<std::string> journal;
+        rt.wait(keeper, 0.5f, [&] {
+            journal.push_back("first");
+            k.act(owner, parent);
+        });
+        rt.wait(owner, 0.5f, [&] { journal.push_back("second"); });
+        rt.wait(keeper, 0.5f, [&] { journal.push_back("third"); });
+        rt.step(1);
+        EXPECT_EQ(journal, (std::vector<std::string>{"first", "third"}));
+        if (!k.runsWhenActiveAgain) {
+            EXPECT_EQ(rt.pendingWaits(), 0u);
+            continue;
+        }
+        rt.step(1);
+        EXPECT_EQ(journal.size(), 2u) << "paused with its object";
+        owner.setActive(true);
+        parent.setActive(true);
+        rt.step(0.25f);
+        EXPECT_EQ(journal, (std::vector<std::string>{"first", "third", "second"})) << "and not lost";
+    }
+}
+
 // A back end keeps what it made from a clip or picture by its address; the version tells it the samples or
 // pixels under that name have changed.
 TEST(Runtime, AddingANameAgainReplacesItInPlaceWithANewVersion) {

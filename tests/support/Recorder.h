@@ -44,7 +44,7 @@ public:
 
 private:
     void record(const std::string& method, const Value& arg) {
-        calls.push_back({method, arg, runtime().time()});
+        calls.push_back({method, arg, static_cast<float>(runtime().time())});
         if (hook)
             hook(method);
     }

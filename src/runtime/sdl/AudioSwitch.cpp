@@ -60,7 +60,7 @@ bool AudioSwitch::playing(Voice voice) const {
     return it != voices_.end() && output_->playing(it->second.inner);
 }
 
-void AudioSwitch::update(float now) {
+void AudioSwitch::update(double now) {
     output_->update(now);
 }
 

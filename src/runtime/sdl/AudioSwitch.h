@@ -23,7 +23,7 @@ public:
     void stop(Voice voice) override;
     void setVolume(Voice voice, float volume) override;
     bool playing(Voice voice) const override;
-    void update(float now) override;
+    void update(double now) override;
 
 private:
     struct Playing {

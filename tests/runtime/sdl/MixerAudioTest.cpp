@@ -99,8 +99,9 @@ TEST_F(DiskAudio, AClipIsHeardAtItsVolumeAndEnds) {
     const AudioDevice::Voice voice = device->play(loud, 0.5f, false);
     ASSERT_NE(voice, 0u);
     EXPECT_TRUE(device->playing(voice));
-    // Half a second of output: the clip and silence after it.
-    written(static_cast<std::uintmax_t>(mixer->sampleRate()) * 4 / 2);
+    // A second and a half of output: the device may have written its first buffer (half a second here) of
+    // silence before the clip was played, so wait for the clip's buffer and the silence after it.
+    written(static_cast<std::uintmax_t>(mixer->sampleRate()) * 4 * 3 / 2);
     EXPECT_FALSE(device->playing(voice)) << "a one-shot ends with its clip";
     const float heard = peak(device);
     // 16000 / 32768 at volume 0.5 is 0.24; the square rings above that once it is resampled for the disk
