@@ -14,6 +14,14 @@ using json = nlohmann::json;
 constexpr std::size_t MAX_ID = 128;
 constexpr std::size_t MAX_TEXT = 4096;
 
+// A field's name in quotes. Built by appending: g++ 12 at -O3 warns falsely (-Wrestrict) on a chain of `+`
+// that starts with a literal.
+std::string quoted(std::string_view name) {
+    std::string text = "\"";
+    text.append(name).append("\"");
+    return text;
+}
+
 SyncService::Reply reply(const json& body) {
     // Texts came from phones: anything that is not UTF-8 goes out replaced, never as an exception.
     return {200, body.dump(-1, ' ', false, json::error_handler_t::replace)};
@@ -24,7 +32,7 @@ bool readCount(const FormFields& form, std::string_view name, int& out, std::str
     const std::string* text = FormParser::find(form, name);
     const std::optional<int> value = text ? ConfigKeys::parseInteger(*text) : std::nullopt;
     if (!value || *value < 0) {
-        why = "\"" + std::string(name) + "\" must be a whole number of 0 or more";
+        why = quoted(name) + " must be a whole number of 0 or more";
         return false;
     }
     out = *value;
@@ -35,7 +43,7 @@ bool readText(const FormFields& form, std::string_view name, std::size_t limit, 
               std::string& why) {
     const std::string* text = FormParser::find(form, name);
     if (text && text->size() > limit) {
-        why = "\"" + std::string(name) + "\" is longer than " + std::to_string(limit) + " bytes";
+        why = quoted(name) + " is longer than " + std::to_string(limit) + " bytes";
         return false;
     }
     out = text ? *text : std::string();
