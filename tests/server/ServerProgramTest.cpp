@@ -39,6 +39,13 @@ TEST(ServerProgram, ParsesOptionsAndCommands) {
     EXPECT_EQ(serve->db, "x.db");
     EXPECT_EQ(serve->host, "127.0.0.1");
     EXPECT_EQ(ServerProgram::parse({}, error)->port, 7538);
+    const auto limited = ServerProgram::parse(
+        {"--max-connections", "300", "--max-per-address=0", "--timeout", "2", "--threads", "3"}, error);
+    ASSERT_TRUE(limited) << error;
+    EXPECT_EQ(limited->limits.connections, 300u);
+    EXPECT_EQ(limited->limits.perAddress, 0u) << "no limit behind a proxy";
+    EXPECT_EQ(limited->limits.timeoutSeconds, 2u);
+    EXPECT_EQ(limited->limits.threads, 3u);
 
     const auto set = ServerProgram::parse({"config", "set", "TuiRate", "4", "--db", "y.db"}, error);
     ASSERT_TRUE(set) << error;
@@ -46,12 +53,17 @@ TEST(ServerProgram, ParsesOptionsAndCommands) {
     EXPECT_EQ(set->key, "TuiRate");
     EXPECT_EQ(set->value, "4");
 
-    for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{{"--port", "70000"},
-                                                                                     {"--port", "x"},
-                                                                                     {"--port"},
-                                                                                     {"--nope", "1"},
-                                                                                     {"config", "set", "a"},
-                                                                                     {"serve"}}) {
+    for (const std::vector<std::string>& bad :
+         std::vector<std::vector<std::string>>{{"--port", "70000"},
+                                               {"--port", "x"},
+                                               {"--port"},
+                                               {"--timeout", "0"},
+                                               {"--max-connections", "0"},
+                                               {"--max-per-address", "-1"},
+                                               {"--threads", "many"},
+                                               {"--nope", "1"},
+                                               {"config", "set", "a"},
+                                               {"serve"}}) {
         error.clear();
         EXPECT_FALSE(ServerProgram::parse(bad, error)) << bad[0];
         EXPECT_FALSE(error.empty());
