@@ -50,10 +50,9 @@ bool readText(const FormFields& form, std::string_view name, std::size_t limit, 
     return true;
 }
 
+// Sent when empty too, so that clearing the setting clears the games' rating id.
 void addRateId(json& body, ServerStore& store) {
-    const std::string iosid = ConfigKeys::text(store, "iosid");
-    if (!iosid.empty())
-        body["iosid"] = iosid;
+    body["iosid"] = ConfigKeys::text(store, "iosid");
 }
 } // namespace
 
@@ -99,12 +98,12 @@ SyncService::Reply SyncService::configuration(const FormFields& form) {
         return error(400, MALFORMED, why);
     const int version = ConfigKeys::integer(store_, "CongfigVersion");
     json body = {{"state", "success"}, {"CongfigVersion", version}};
+    addRateId(body, store_);
     if (ver == version) {
         body["type"] = 0; // the game has this version already
         return reply(body);
     }
     body["type"] = 1;
-    addRateId(body, store_);
     body["updateVer"] = version;
     for (const ConfigKeys::Key& key : ConfigKeys::all()) {
         if (!key.replyMember)
