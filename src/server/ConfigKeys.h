@@ -1,5 +1,6 @@
 #pragma once
 
+#include <climits>
 #include <optional>
 #include <span>
 #include <string>
@@ -21,12 +22,17 @@ public:
         std::string_view fallback; // the value while the store holds none
         std::string_view meaning;
         bool replyMember = false; // sent as it is in a configuration reply of type 1
+        int least = INT_MIN;      // the range of an integer
+        int most = INT_MAX;
     };
 
     static std::span<const Key> all();
     static const Key* find(std::string_view name);
-    // Why `value` cannot be stored under `name`; nothing when it can.
+    // Why `value` cannot be stored under `name`; nothing when it can. Every value goes to games as it is:
+    // an integer must lie in its key's range, a text be UTF-8 of at most MAX_TEXT bytes with no control
+    // characters, an icon a plain file name.
     static std::optional<std::string> check(std::string_view name, std::string_view value);
+    static constexpr std::size_t MAX_TEXT = 256;
 
     // The stored value, or the key's fallback; the caller names a key of the list.
     static std::string text(ServerStore& store, std::string_view name);

@@ -3,6 +3,7 @@
 #include "server/CannedReplies.h"
 #include "server/ConfigKeys.h"
 #include "server/GlintServer.h"
+#include "server/PrintableText.h"
 #include "server/RequestRecorder.h"
 #include "server/SqliteStore.h"
 #include "server/SyncService.h"
@@ -178,7 +179,9 @@ int ServerProgram::run(std::ostream& out, std::ostream& err) const {
         }
         for (const ConfigKeys::Key& k : ConfigKeys::all()) {
             const std::optional<std::string> stored = store.config(std::string(k.name));
-            out << k.name << " = " << ConfigKeys::text(store, k.name) << (stored ? "" : " (default)") << '\n';
+            // A value written into the database by other means than `config set` may hold anything.
+            out << k.name << " = " << PrintableText::escape(ConfigKeys::text(store, k.name))
+                << (stored ? "" : " (default)") << '\n';
         }
         return 0;
     } catch (const std::runtime_error& e) {
