@@ -169,13 +169,21 @@ bool ConfigKeys::isFileName(std::string_view name) {
 std::string ConfigKeys::text(ServerStore& store, std::string_view name) {
     const Key* key = find(name);
     assert(key);
-    const std::optional<std::string> stored = store.config(std::string(name));
-    return stored ? *stored : std::string(key->fallback);
+    const std::optional<std::string> value = store.config(std::string(name));
+    return value ? *value : std::string(key->fallback);
 }
 
-int ConfigKeys::integer(ServerStore& store, std::string_view name) {
-    // A value that no longer parses (written by hand into the database) reads as the fallback.
-    const std::optional<int> value = parseInteger(text(store, name));
+std::string ConfigKeys::text(const Stored& stored, std::string_view name) {
+    const Key* key = find(name);
+    assert(key);
+    for (const auto& [storedName, value] : stored)
+        if (storedName == name)
+            return value;
+    return std::string(key->fallback);
+}
+
+int ConfigKeys::integer(const Stored& stored, std::string_view name) {
+    const std::optional<int> value = parseInteger(text(stored, name));
     return value ? *value : *parseInteger(find(name)->fallback);
 }
 

@@ -5,6 +5,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace glint::server {
 
@@ -34,9 +36,14 @@ public:
     static std::optional<std::string> check(std::string_view name, std::string_view value);
     static constexpr std::size_t MAX_TEXT = 256;
 
-    // The stored value, or the key's fallback; the caller names a key of the list.
+    // Every stored setting, as ServerStore::configEntries() gives them: read once for a whole request.
+    using Stored = std::vector<std::pair<std::string, std::string>>;
+
+    // The stored value, or the key's fallback; the caller names a key of the list. An integer that no
+    // longer parses (written by hand into the database) reads as the fallback.
     static std::string text(ServerStore& store, std::string_view name);
-    static int integer(ServerStore& store, std::string_view name);
+    static std::string text(const Stored& stored, std::string_view name);
+    static int integer(const Stored& stored, std::string_view name);
     // A name of a file in one folder, safe on every system: letters, digits, '.', '_' and '-', not
     // starting with '.', at most 128 characters.
     static bool isFileName(std::string_view name);

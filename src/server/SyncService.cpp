@@ -51,8 +51,8 @@ bool readText(const FormFields& form, std::string_view name, std::size_t limit, 
 }
 
 // Sent when empty too, so that clearing the setting clears the games' rating id.
-void addRateId(json& body, ServerStore& store) {
-    body["iosid"] = ConfigKeys::text(store, "iosid");
+void addRateId(json& body, const ConfigKeys::Stored& settings) {
+    body["iosid"] = ConfigKeys::text(settings, "iosid");
 }
 } // namespace
 
@@ -81,24 +81,26 @@ SyncService::Reply SyncService::handle(const FormFields& form) {
         const std::string* phoneType = FormParser::find(form, "phoneType");
         if (!phoneType || (*phoneType != "android" && *phoneType != "iphone"))
             return error(400, MALFORMED, "\"phoneType\" must be \"android\" or \"iphone\"");
-        if (*app != ConfigKeys::integer(store_, "app_id"))
+        // One read of the settings for the whole request.
+        const ConfigKeys::Stored settings = store_.configEntries();
+        if (*app != ConfigKeys::integer(settings, "app_id"))
             return error(200, UNKNOWN_APP, "this server does not serve app " + std::to_string(*app));
         if (*synctype == "branddata")
-            return configuration(form);
-        return FormParser::find(form, "score") ? upload(form) : registration(form);
+            return configuration(form, settings);
+        return FormParser::find(form, "score") ? upload(form, settings) : registration(form, settings);
     } catch (const std::runtime_error& e) {
         return error(500, STORE_FAILED, std::string("the store failed: ") + e.what());
     }
 }
 
-SyncService::Reply SyncService::configuration(const FormFields& form) {
+SyncService::Reply SyncService::configuration(const FormFields& form, const ConfigKeys::Stored& settings) {
     int ver = 0;
     std::string why;
     if (!readCount(form, "ver", ver, why))
         return error(400, MALFORMED, why);
-    const int version = ConfigKeys::integer(store_, "CongfigVersion");
+    const int version = ConfigKeys::integer(settings, "CongfigVersion");
     json body = {{"state", "success"}, {"CongfigVersion", version}};
-    addRateId(body, store_);
+    addRateId(body, settings);
     if (ver == version) {
         body["type"] = 0; // the game has this version already
         return reply(body);
@@ -109,9 +111,9 @@ SyncService::Reply SyncService::configuration(const FormFields& form) {
         if (!key.replyMember)
             continue;
         if (key.kind == ConfigKeys::Kind::Integer)
-            body[std::string(key.name)] = ConfigKeys::integer(store_, key.name);
+            body[std::string(key.name)] = ConfigKeys::integer(settings, key.name);
         else
-            body[std::string(key.name)] = ConfigKeys::text(store_, key.name);
+            body[std::string(key.name)] = ConfigKeys::text(settings, key.name);
     }
     return reply(body);
 }
@@ -125,13 +127,13 @@ bool SyncService::readDevice(const FormFields& form, ServerStore::Device& device
            readText(form, "Emails", MAX_TEXT, device.emails, why);
 }
 
-SyncService::Reply SyncService::registration(const FormFields& form) {
+SyncService::Reply SyncService::registration(const FormFields& form, const ConfigKeys::Stored& settings) {
     ServerStore::Device device;
     std::string why;
     if (!readDevice(form, device, why))
         return error(400, MALFORMED, why);
     json body = {{"state", "success"}};
-    addRateId(body, store_);
+    addRateId(body, settings);
     if (device.phoneId.empty()) {
         // An iPhone sends no id: nothing can be kept for it, and it gets no gems (it could ask again).
         body["type"] = 1;
@@ -147,7 +149,7 @@ SyncService::Reply SyncService::registration(const FormFields& form) {
             body["Gems"] = known->gems;
         return reply(body);
     }
-    device.gems = std::max(0, ConfigKeys::integer(store_, "welcome_gems"));
+    device.gems = std::max(0, ConfigKeys::integer(settings, "welcome_gems"));
     store_.addDevice(device);
     body["type"] = 1;
     if (device.gems > 0)
@@ -155,7 +157,7 @@ SyncService::Reply SyncService::registration(const FormFields& form) {
     return reply(body);
 }
 
-SyncService::Reply SyncService::upload(const FormFields& form) {
+SyncService::Reply SyncService::upload(const FormFields& form, const ConfigKeys::Stored& settings) {
     ServerStore::Device device;
     std::string why;
     if (!readDevice(form, device, why) || !readCount(form, "score", device.bestScore, why) ||
@@ -166,7 +168,7 @@ SyncService::Reply SyncService::upload(const FormFields& form) {
     if (!device.phoneId.empty())
         store_.saveScore(device);
     json body = {{"state", "success"}};
-    addRateId(body, store_);
+    addRateId(body, settings);
     return reply(body);
 }
 
