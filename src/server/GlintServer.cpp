@@ -119,27 +119,22 @@ struct GlintServer::Http {
         return queued;
     }
 
-    static MHD_Result json(GlintServer& server, MHD_Connection* connection, const char* method,
-                           const char* url, unsigned status, const std::string& body) {
+    static MHD_Response* jsonResponse(const std::string& body) {
         MHD_Response* response = MHD_create_response_from_buffer(body.size(), const_cast<char*>(body.data()),
                                                                  MHD_RESPMEM_MUST_COPY);
         if (response)
             MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, JSON_TYPE);
-        return send(server, connection, method, url, status, response);
+        return response;
     }
 
     static MHD_Result refuse(GlintServer& server, MHD_Connection* connection, const char* method,
                              const char* url, unsigned status) {
-        const std::string body = SyncService::error(static_cast<int>(status), 0, refusal(status)).body;
-        MHD_Response* response = MHD_create_response_from_buffer(body.size(), const_cast<char*>(body.data()),
-                                                                 MHD_RESPMEM_MUST_COPY);
-        if (!response)
-            return MHD_NO;
-        MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, JSON_TYPE);
-        if (status == MHD_HTTP_METHOD_NOT_ALLOWED)
+        MHD_Response* response =
+            jsonResponse(SyncService::error(static_cast<int>(status), 0, refusal(status)).body);
+        if (response && status == MHD_HTTP_METHOD_NOT_ALLOWED)
             MHD_add_response_header(response, MHD_HTTP_HEADER_ALLOW, MHD_HTTP_METHOD_POST);
         // The rest of a body that is too large may still be on its way.
-        if (status == MHD_HTTP_CONTENT_TOO_LARGE)
+        if (response && status == MHD_HTTP_CONTENT_TOO_LARGE)
             MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
         return send(server, connection, method, url, status, response);
     }
@@ -179,12 +174,13 @@ struct GlintServer::Http {
             const std::string* synctype = form ? FormParser::find(*form, "synctype") : nullptr;
             if (const std::optional<CannedReplies::Reply> canned =
                     server.options_.canned->take(synctype ? *synctype : ""))
-                return json(server, connection, method, url, static_cast<unsigned>(canned->status),
-                            canned->body);
+                return send(server, connection, method, url, static_cast<unsigned>(canned->status),
+                            jsonResponse(canned->body));
         }
         const SyncService::Reply reply =
             form ? server.service_.handle(*form) : SyncService::error(400, SyncService::MALFORMED, why);
-        return json(server, connection, method, url, static_cast<unsigned>(reply.status), reply.body);
+        return send(server, connection, method, url, static_cast<unsigned>(reply.status),
+                    jsonResponse(reply.body));
     }
 
     static Request::Route route(const Endpoint& endpoint, std::string_view path, std::string_view method) {
@@ -195,9 +191,18 @@ struct GlintServer::Http {
         return Request::Route::Nowhere;
     }
 
+    // Everything but a post, which needs its body first.
+    static MHD_Result answer(GlintServer& server, MHD_Connection* connection, const char* method,
+                             const char* url, Request::Route to) {
+        if (to == Request::Route::Icon)
+            return icon(server, connection, method, url);
+        return refuse(server, connection, method, url,
+                      to == Request::Route::WrongMethod ? MHD_HTTP_METHOD_NOT_ALLOWED : MHD_HTTP_NOT_FOUND);
+    }
+
     // Called when the request line and headers are in, then with each piece of the body, then once more
     // when the request is in. A reply made before the request is in closes the connection after it, so
-    // only a body that is not wanted is refused early.
+    // only a body that is not wanted is answered early, unread.
     static MHD_Result access(void* cls, MHD_Connection* connection, const char* url, const char* method,
                              const char*, const char* data, std::size_t* size, void** state) {
         const Endpoint& endpoint = *static_cast<Endpoint*>(cls);
@@ -208,9 +213,7 @@ struct GlintServer::Http {
             if (to == Request::Route::Post && length > MAX_BODY)
                 return refuse(server, connection, method, url, MHD_HTTP_CONTENT_TOO_LARGE);
             if (to != Request::Route::Post && length > 0)
-                return refuse(server, connection, method, url,
-                              to == Request::Route::Nowhere ? MHD_HTTP_NOT_FOUND
-                                                            : MHD_HTTP_METHOD_NOT_ALLOWED);
+                return answer(server, connection, method, url, to);
             *state = new Request{to};
             return MHD_YES;
         }
@@ -218,7 +221,7 @@ struct GlintServer::Http {
         if (*size > 0) {
             // A body sent without a length is dropped once it passes the limit (as is any body of a request
             // that takes none); it is read to its end, or to the connection's time limit, only so that the
-            // refusal can be sent.
+            // reply can be sent.
             request.tooLarge = request.tooLarge || request.route != Request::Route::Post ||
                                request.body.size() + *size > MAX_BODY;
             if (request.tooLarge)
@@ -228,19 +231,11 @@ struct GlintServer::Http {
             *size = 0;
             return MHD_YES;
         }
-        switch (request.route) {
-        case Request::Route::Post:
-            if (request.tooLarge)
-                return refuse(server, connection, method, url, MHD_HTTP_CONTENT_TOO_LARGE);
-            return post(server, connection, method, url, request.body);
-        case Request::Route::Icon:
-            return icon(server, connection, method, url);
-        case Request::Route::WrongMethod:
-            return refuse(server, connection, method, url, MHD_HTTP_METHOD_NOT_ALLOWED);
-        case Request::Route::Nowhere:
-            break;
-        }
-        return refuse(server, connection, method, url, MHD_HTTP_NOT_FOUND);
+        if (request.route != Request::Route::Post)
+            return answer(server, connection, method, url, request.route);
+        if (request.tooLarge)
+            return refuse(server, connection, method, url, MHD_HTTP_CONTENT_TOO_LARGE);
+        return post(server, connection, method, url, request.body);
     }
 
     static void completed(void* cls, MHD_Connection* connection, void** state, MHD_RequestTerminationCode) {
