@@ -1,7 +1,8 @@
 // Feeds the game's handling of the server's replies with any bytes: the first byte picks the request
 // (configuration, registration, upload), the rest is the reply body. Besides not crashing, a
 // configuration reply must apply its items in order up to the first one that is missing or of another
-// type and nothing after it, and end with the completion event only when every item read was sound.
+// type, or a text past the game's bound, and nothing after it, and end with the completion event only
+// when every item read was sound.
 #include "data/GameConfig.h"
 #include "data/GameData.h"
 #include "data/MemoryPrefStore.h"
@@ -61,9 +62,15 @@ bool isInt(const json& data, const char* name) {
     const auto v = it->get<std::int64_t>();
     return v >= INT_MIN && v <= INT_MAX;
 }
+// A text the game takes: a string of bounded length.
 bool isString(const json& data, const char* name) {
     const auto it = data.find(name);
-    return it != data.end() && it->is_string();
+    return it != data.end() && it->is_string() &&
+           it->get_ref<const std::string&>().size() <= PhoneInterface::LONGEST_TEXT;
+}
+// An item read only when the text names it is there when the text names it and the reply holds it.
+bool named(const std::string& body, const json& data, const char* name) {
+    return body.find(name) != std::string::npos && data.contains(name);
 }
 
 // The items of a type 1 configuration reply, in the order they are read, with whether each is sound and
@@ -102,12 +109,12 @@ void checkConfiguration(const std::string& body, int events) {
     bool complete =
         body.empty() && GameData::IsDebug; // an empty reply ends with an error event in debug mode
     if (data.is_object() && isString(data, "state") &&
-        (body.find("CongfigVersion") == std::string::npos || isInt(data, "CongfigVersion"))) {
+        (!named(body, data, "CongfigVersion") || isInt(data, "CongfigVersion"))) {
         const std::string state = data["state"].get<std::string>();
         if (state == "success" && isInt(data, "type")) {
             complete = true;
             if (data["type"].get<std::int64_t>() == 1) {
-                if (body.find("iosid") == std::string::npos || isString(data, "iosid"))
+                if (!named(body, data, "iosid") || isString(data, "iosid"))
                     while (firstBad < items.size() && items[firstBad].sound(data))
                         ++firstBad;
                 complete = firstBad == items.size();

@@ -11,6 +11,7 @@
 #include "display/UFont.h"
 #include "effects/Effect_RowBomb.h"
 #include "effects/PopScore_style.h"
+#include "runtime/DesignFrame.h"
 #include "runtime/PictureRenderer.h"
 #include "runtime/Runtime.h"
 #include "windows/OverWins.h"
@@ -39,6 +40,19 @@ float cellX(int column) {
 }
 float cellY(int row) {
     return static_cast<float>(GameConfig::BHOLD_OFF_Y + GameConfig::BLOCK_SIZE * row);
+}
+
+// How far the time bar rises for the screen, world units. A quarter of the screen's extra height, as the
+// preview strip above it rises by half; but an iPhone screen wider than 0.6 shows only some 750 of the
+// frame's 800 pixels, which leaves the bar below its bottom edge: there it stands midway between the
+// preview's jewels and that edge.
+float timeBarLift(const SceneObject& bar) {
+    constexpr float PX = DesignFrame::PX;
+    const float y = DesignFrame::HEIGHT * 0.5f - bar.localPosition().y / PX; // design px; the page is at y 0
+    const float previewBottom = static_cast<float>(GameConfig::NBHOLD_OFF_Y) + GameConfig::BLOCK_SIZE * 0.5f;
+    const float screenBottom = DesignFrame::HEIGHT - 2 * ScreenAdaptation::clip_height / PX;
+    const float midway = (previewBottom + screenBottom) * 0.5f;
+    return std::max(ScreenAdaptation::main_off_y * 0.25f, (y - midway) * PX);
 }
 } // namespace
 
@@ -99,7 +113,7 @@ void MainPage::Adaptation() {
     if (SceneObject* frame = KuangBG.get())
         MoveLocalBy(*frame, ScreenAdaptation::main_off_y * 0.5f);
     if (SceneObject* track = TimeBg.get())
-        MoveLocalBy(*track, ScreenAdaptation::main_off_y * 0.25f);
+        MoveLocalBy(*track, timeBarLift(*track));
 }
 
 // ---- helpers -------------------------------------------------------------------------------------------
@@ -161,6 +175,10 @@ Block* MainPage::newBlock(int column, int row, int colour, bool isNext) {
     block->Game = this;
     block->init(column, row, colour, isNext);
     return block;
+}
+
+bool MainPage::leaving() const {
+    return !nextTimer;
 }
 
 bool MainPage::boardLocked() const {
@@ -751,7 +769,8 @@ void MainPage::DropOneComplete() {
 }
 
 void MainPage::showGameOverWins() {
-    if (overWinsShown || OverWins_Obj)
+    // A page being left has no game to end: the window would open, and the banner show, on the menu.
+    if (overWinsShown || OverWins_Obj || leaving())
         return;
     overWinsShown = true;
     if (OverWins_link) {
@@ -778,13 +797,18 @@ void MainPage::offerPopup() {
 // ---- pause and leaving ---------------------------------------------------------------------------------
 
 void MainPage::PauseHandle() {
-    // Not before the game has started nor after the page has been left.
-    if (pauseBool || overWinsShown || !nextTimer)
+    // Not before the game has started, nor once it is over: the drop runs to the game-over window, which
+    // would open under the pause window. Nor on a page being left.
+    if (pauseBool || isOver || leaving())
         return;
     playSound(GameConfig::BubbleClip, 0.3f);
     PauseTimes = nowMs();
     pauseBool = true;
+    // The row feed holds in whatever phase it is: a rising row stops where it stands, since the end of its
+    // rise would start the row clock again and could end the game behind the window.
     nextTimer->PauseTimer();
+    if (IntervalTimer* timer = addTimer.get())
+        timer->PauseTimer();
     Hide();
     ShowPausedWins();
     if (_level >= 2)
@@ -805,10 +829,19 @@ void MainPage::ShowPausedWins() {
 }
 
 void MainPage::ResumeHandle() {
+    // RESUME was pressed, but the player went away while the window was on its way out: the game stays
+    // paused, with a window to come back to.
+    if (away) {
+        if (Pausewins* window = PauseWins_Obj.get())
+            window->Dispose();
+        ShowPausedWins();
+        return;
+    }
     lastRowTime += nowMs() - PauseTimes;
     GameData::HideAd();
-    if (IntervalTimer* timer = nextTimer.get())
-        timer->ResumeTimer();
+    for (IntervalTimer* timer : {nextTimer.get(), addTimer.get()})
+        if (timer)
+            timer->ResumeTimer();
     if (Pausewins* window = PauseWins_Obj.get())
         window->Dispose();
     PauseWins_Obj.reset();

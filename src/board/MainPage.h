@@ -41,7 +41,8 @@ public:
     void Dispose();
     // The start hook: the captions, then Adaptation.
     void start() override;
-    // Raises the board frame and the time bar's background by shares of the screen's extra height.
+    // Raises the board frame and the time bar's background by shares of the screen's extra height, the bar
+    // further where it would otherwise stand below the screen's bottom edge.
     void Adaptation();
 
     // Starts the game: board holder, score and level, the five timers, the first rows and the preview.
@@ -59,10 +60,12 @@ public:
     // The new-record badge's exit, and its end; `para` is the badge.
     void ShowNewScordWindows(const Value& para);
     void CloseNewScordWindows(const Value& para);
-    // The pause button: stops the row clock, hides the jewels and opens the pause window. Nothing while
-    // paused or once the game-over window is open.
+    // The pause button: holds the row feed (the row clock, and a rising row where it stands), hides the
+    // jewels and opens the pause window; a tap being resolved goes on. Nothing while paused or once the game
+    // is over (from the start of its drop).
     void PauseHandle();
-    // From the pause window: the paused time does not count toward the row interval.
+    // From the pause window: the paused time does not count toward the row interval. While the application
+    // is in the background the game stays paused and a fresh pause window opens instead.
     void ResumeHandle();
     // Leaves the game for the menu.
     void MenuHandle();
@@ -103,7 +106,7 @@ public:
     // Counts down one jewel that has left the screen after game over (each one calls it as it goes); the
     // last one opens the game-over step.
     void DropOneComplete();
-    // Opens the game-over step, once.
+    // Opens the game-over step, once; nothing on a page being left.
     void showGameOverWins();
 
     // A new jewel under the board holder, owned by this page, at (column, row) or in the preview strip.
@@ -187,6 +190,8 @@ private:
     void Show();
     void showJewels(bool shown);
     void clearData();
+    // Not started yet, or left for the menu: the page has no timers.
+    bool leaving() const;
     // The popup a pause or a game over may offer: the recommended app or the rating.
     void offerPopup();
     // Counts a display up by the increase from `from` to `to`.

@@ -12,10 +12,11 @@ std::unique_ptr<PrefStore>& storeSlot() {
     return store;
 }
 
-// A uniform integer from 0 to 9.
+// A uniform integer from 0 to 9. Adverts and gifts are not rules of the board: drawing for them must not
+// change the jewels that a seed deals.
 int randomTenth() {
     Runtime* runtime = Runtime::current();
-    return runtime ? runtime->random().range(0, 10) : 0;
+    return runtime ? runtime->visualRandom().range(0, 10) : 0;
 }
 
 } // namespace

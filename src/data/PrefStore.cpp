@@ -1,14 +1,14 @@
 #include "data/PrefStore.h"
 
 #include "data/MemoryPrefStore.h"
+#include "data/PrivateFolder.h"
 #include "data/SqlitePrefStore.h"
 #include "runtime/Log.h"
 
-#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <system_error>
 
 namespace glint {
@@ -18,20 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* STORE_FILE = "prefs.db";
-
-// Makes the folder and every missing parent with owner-only access.
-bool makeFolder(const fs::path& folder, std::string& reason) {
-    fs::path path;
-    std::error_code error;
-    for (const fs::path& part : folder) {
-        path /= part;
-        if (::mkdir(path.c_str(), 0700) != 0 && !fs::is_directory(path, error)) {
-            reason = "cannot make " + path.string() + ": " + std::strerror(errno);
-            return false;
-        }
-    }
-    return true;
-}
 
 std::string stamp(const DateTime& t) {
     char text[32];
@@ -64,25 +50,60 @@ std::unique_ptr<PrefStore> inMemory(Log& log, const fs::path& dataDir, const std
     return std::make_unique<MemoryPrefStore>();
 }
 
+// A store that this run may not write: what it holds is read into memory, and the file is left as it was.
+std::unique_ptr<PrefStore> readOnly(Log& log, const fs::path& file, const std::string& reason) {
+    std::vector<PrefStore::Entry> entries;
+    std::string why;
+    if (!SqlitePrefStore::read(file, entries, why)) {
+        return inMemory(log, file.parent_path(), reason + "; " + why);
+    }
+    auto store = std::make_unique<MemoryPrefStore>();
+    for (const PrefStore::Entry& entry : entries) {
+        if (const int* number = std::get_if<int>(&entry.value)) {
+            store->setInt(entry.key, *number);
+        } else {
+            store->setString(entry.key, std::get<std::string>(entry.value));
+        }
+    }
+    log.warning("saved data: " + file.string() + " is left as it is (" + reason +
+                "); what it holds is read, but the scores will not be kept after this run");
+    return store;
+}
+
+bool writable(const fs::path& path, int mode) {
+    return ::faccessat(AT_FDCWD, path.c_str(), mode, AT_EACCESS) == 0;
+}
+
 } // namespace
 
 std::unique_ptr<PrefStore> PrefStore::open(const fs::path& dataDir, Log& log, const DateTime& now) {
     std::string reason;
-    if (!makeFolder(dataDir, reason)) {
-        return inMemory(log, dataDir, reason);
+    const fs::path folder = PrivateFolder::resolve(dataDir);
+    if (!PrivateFolder::make(folder, reason)) {
+        return inMemory(log, folder, reason);
     }
-    const fs::path file = dataDir / STORE_FILE;
-    SqlitePrefStore::Failure failure = SqlitePrefStore::Failure::None;
-    std::unique_ptr<PrefStore> store = SqlitePrefStore::open(file, failure, reason);
+    const fs::path file = folder / STORE_FILE;
+    // Opening a file that cannot be written would leave journal files behind that nothing removes.
+    std::error_code error;
+    SqlitePrefStore::Failure failure = SqlitePrefStore::Failure::Unusable;
+    std::unique_ptr<PrefStore> store;
+    if (!writable(folder, W_OK | X_OK)) {
+        reason = "the folder is read-only";
+    } else if (fs::exists(file, error) && !writable(file, W_OK)) {
+        reason = "the file is read-only";
+    } else {
+        store = SqlitePrefStore::open(file, failure, reason);
+    }
     if (!store && failure == SqlitePrefStore::Failure::Damaged) {
         const fs::path aside = setAside(file, now);
-        if (!aside.empty()) {
-            log.warning("saved data: " + file.string() + " was damaged (" + reason + "); it is kept as " +
-                        aside.string() + " and a fresh store is made");
-            store = SqlitePrefStore::open(file, failure, reason);
+        if (aside.empty()) {
+            return inMemory(log, folder, reason);
         }
+        log.warning("saved data: " + file.string() + " was damaged (" + reason + "); it is kept as " +
+                    aside.string() + " and a fresh store is made");
+        store = SqlitePrefStore::open(file, failure, reason);
     }
-    return store ? std::move(store) : inMemory(log, dataDir, reason);
+    return store ? std::move(store) : readOnly(log, file, reason);
 }
 
 } // namespace glint

@@ -14,9 +14,14 @@ namespace glint {
 class Log;
 
 // The key-value preference store: each key holds a 32-bit integer or a string. A key never written, or
-// holding the other kind, reads as 0 or "". A write replaces the key's value and kind, and is kept at once.
+// holding the other kind, reads as 0 or "". A write replaces the key's value and kind, and is kept at once;
+// where the file is held by another game it is kept back and stored by a later write or flush().
 class PrefStore {
 public:
+    // How long the main thread waits for a store another game holds: within a frame, and at quit.
+    static constexpr int FRAME_WAIT_MS = 5;
+    static constexpr int QUIT_WAIT_MS = 2000;
+
     struct Entry {
         std::string key;
         std::variant<int, std::string> value;
@@ -35,10 +40,15 @@ public:
     virtual std::vector<Entry> entries() = 0;
     // True when what is written outlives the process.
     virtual bool persistent() const = 0;
+    // Stores the writes kept back so far, waiting up to `waitMs` for the file. Gives how many are still
+    // not stored.
+    virtual std::size_t flush(int /*waitMs*/) { return 0; }
 
-    // The store in `dataDir`, made with owner-only access when missing. A damaged store is kept aside under
-    // a name stamped with `now` and a fresh one is made; a folder that cannot be made or written gives an
-    // in-memory store. Either case writes one line to `log`.
+    // The store in `dataDir`, made with owner-only access when missing (the folder and its missing parents
+    // too). A damaged store, or one of another program, is kept aside under a name stamped with `now` and
+    // a fresh one is made. A store that cannot be written (a read-only file or folder, one of a later
+    // version of the game) is read and left as it is, and this run's writes are kept in memory; a folder
+    // that cannot be made gives an empty in-memory store. Each of these cases writes one line to `log`.
     static std::unique_ptr<PrefStore> open(const std::filesystem::path& dataDir, Log& log,
                                            const DateTime& now);
 };

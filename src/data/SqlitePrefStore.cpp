@@ -2,101 +2,74 @@
 
 #include "runtime/Runtime.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include <cstdint>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <limits>
+#include <system_error>
 
 namespace glint {
 
 namespace {
 
-// How long a write waits for another game's write on the same file.
-constexpr int BUSY_TIMEOUT_MS = 1000;
+namespace fs = std::filesystem;
 
+// How long opening waits for another game that holds the file; start-up, not a frame, so a little longer
+// than a write. Beyond it the store opens all the same and finishes its set-up with a later write.
+constexpr int OPEN_WAIT_MS = 100;
+
+// The table as the game makes it. SQLite keeps this text in its schema, and a store is the game's only when
+// it holds exactly this: a table of another shape would refuse or lose what is written to it.
 constexpr const char* CREATE_TABLE =
-    "CREATE TABLE IF NOT EXISTS prefs ("
+    "CREATE TABLE prefs ("
     " key TEXT PRIMARY KEY NOT NULL,"
     " value NOT NULL CHECK (typeof(value) = 'text' OR (typeof(value) = 'integer'"
     " AND value BETWEEN -2147483648 AND 2147483647))"
     ") WITHOUT ROWID";
 
+// Answers of our own beside SQLite's codes: a file that fails its check, one that is another program's, one
+// of a later format, and one that cannot keep a write-ahead log here.
+constexpr int FAILS_CHECK = -1;
+constexpr int FOREIGN = -2;
+constexpr int NEWER = -3;
+constexpr int NO_LOG = -4;
+
 bool isDamage(int code) {
     const int primary = code & 0xff;
-    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+    return code == FAILS_CHECK || code == FOREIGN || primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
 }
 
-// A check whose rows were not the expected answer.
-constexpr int UNEXPECTED_ANSWER = -1;
-
-} // namespace
-
-std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const std::filesystem::path& file, Failure& failure,
-                                                       std::string& reason) {
-    failure = Failure::None;
-    sqlite3* db = nullptr;
-    const int opened =
-        sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    std::unique_ptr<SqlitePrefStore> store(db ? new SqlitePrefStore(db) : nullptr);
-    if (opened != SQLITE_OK) {
-        failure = isDamage(opened) ? Failure::Damaged : Failure::Unusable;
-        reason = db ? sqlite3_errmsg(db) : sqlite3_errstr(opened);
-        return nullptr;
+std::string describe(int code, sqlite3* db) {
+    switch (code) {
+    case FAILS_CHECK:
+        return "it fails its integrity check";
+    case FOREIGN:
+        return "it is not a store of this game";
+    case NEWER:
+        return "it was written by a later version of the game";
+    case NO_LOG:
+        return "it cannot keep a write-ahead log";
+    default:
+        return sqlite3_errmsg(db);
     }
-    sqlite3_busy_timeout(db, BUSY_TIMEOUT_MS);
-    sqlite3_extended_result_codes(db, 1);
-
-    // Nothing in a file that is not a sound store of ours is changed before it is set aside.
-    const int checked = store->exec("PRAGMA quick_check", "ok");
-    if (checked == UNEXPECTED_ANSWER) {
-        failure = Failure::Damaged;
-        reason = "it fails its integrity check";
-        return nullptr;
-    }
-    int code = checked == SQLITE_OK ? store->exec(CREATE_TABLE) : checked;
-    if (code == SQLITE_OK) {
-        code = store->prepare();
-        // A plain error here is a table of that name with other columns: not a store of ours.
-        if ((code & 0xff) == SQLITE_ERROR) {
-            code = SQLITE_NOTADB;
-        }
-    }
-    // The last two take the write lock, so a file or folder that cannot be written is found now.
-    const struct {
-        const char* sql;
-        const char* expect;
-    } setup[] = {{"PRAGMA journal_mode = WAL", "wal"},
-                 {"PRAGMA synchronous = FULL", nullptr},
-                 {"BEGIN IMMEDIATE", nullptr},
-                 {"COMMIT", nullptr}};
-    for (const auto& [sql, expect] : setup) {
-        if (code == SQLITE_OK) {
-            code = store->exec(sql, expect);
-        }
-    }
-    if (code != SQLITE_OK) {
-        failure = isDamage(code) ? Failure::Damaged : Failure::Unusable;
-        reason = code == UNEXPECTED_ANSWER ? "it cannot keep a write-ahead log" : sqlite3_errmsg(db);
-        return nullptr;
-    }
-    if (sqlite3_db_readonly(db, "main") == 1) {
-        failure = Failure::Unusable;
-        reason = "the file is read-only";
-        return nullptr;
-    }
-    return store;
 }
 
-SqlitePrefStore::~SqlitePrefStore() {
-    sqlite3_finalize(select_);
-    sqlite3_finalize(upsert_);
-    sqlite3_finalize(all_);
-    sqlite3_close(db_);
+bool isBusy(int code) {
+    const int primary = code & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
 
-int SqlitePrefStore::exec(const char* sql, const char* expect) {
+// Runs SQL that returns no rows, or rows whose first column is checked against `expect` when given: without
+// that answer it gives `unexpected`.
+int run(sqlite3* db, const char* sql, const char* expect = nullptr, int unexpected = SQLITE_ERROR) {
     sqlite3_stmt* statement = nullptr;
-    int code = sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr);
+    int code = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
     bool answered = expect == nullptr;
     while (code == SQLITE_OK) {
         const int row = sqlite3_step(statement);
@@ -111,10 +84,295 @@ int SqlitePrefStore::exec(const char* sql, const char* expect) {
         answered = answered || (text && std::string_view(text) == expect);
     }
     sqlite3_finalize(statement);
-    return code == SQLITE_OK && !answered ? UNEXPECTED_ANSWER : code;
+    return code == SQLITE_OK && !answered ? unexpected : code;
+}
+
+// Whose the file is, from its tags and its schema.
+struct Shape {
+    bool empty = true;     // no table or other object at all
+    bool ourTable = false; // exactly the game's one table
+    sqlite3_int64 id = 0;
+    sqlite3_int64 format = 0;
+
+    // SQLITE_OK for the game's store, ready or to be adopted, or for an empty file; else FOREIGN or NEWER.
+    int verdict() const {
+        if (id != 0 && id != SqlitePrefStore::APPLICATION_ID) {
+            return FOREIGN;
+        }
+        if (id == SqlitePrefStore::APPLICATION_ID && format > SqlitePrefStore::FORMAT) {
+            return NEWER;
+        }
+        if (empty) {
+            return id == 0 && format == 0 ? SQLITE_OK : FOREIGN;
+        }
+        return ourTable ? SQLITE_OK : FOREIGN;
+    }
+    bool tagged() const { return id == SqlitePrefStore::APPLICATION_ID && format == SqlitePrefStore::FORMAT; }
+};
+
+int shapeOf(sqlite3* db, Shape& shape) {
+    shape = {};
+    const struct {
+        const char* sql;
+        sqlite3_int64* out;
+    } tags[] = {{"PRAGMA application_id", &shape.id}, {"PRAGMA user_version", &shape.format}};
+    for (const auto& [sql, out] : tags) {
+        sqlite3_stmt* statement = nullptr;
+        int code = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+        if (code == SQLITE_OK) {
+            code = sqlite3_step(statement);
+            *out = sqlite3_column_int64(statement, 0);
+        }
+        sqlite3_finalize(statement);
+        if (code != SQLITE_ROW) {
+            return code == SQLITE_OK ? SQLITE_ERROR : code;
+        }
+    }
+    sqlite3_stmt* statement = nullptr;
+    int code = sqlite3_prepare_v2(db, "SELECT type, name, sql FROM sqlite_schema", -1, &statement, nullptr);
+    int objects = 0;
+    while (code == SQLITE_OK && (code = sqlite3_step(statement)) == SQLITE_ROW) {
+        const auto text = [statement](int column) {
+            const auto* value = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+            return std::string_view(value ? value : "");
+        };
+        shape.ourTable =
+            ++objects == 1 && text(0) == "table" && text(1) == "prefs" && text(2) == CREATE_TABLE;
+        code = SQLITE_OK;
+    }
+    sqlite3_finalize(statement);
+    shape.empty = objects == 0;
+    shape.ourTable = shape.ourTable && objects == 1;
+    return code == SQLITE_DONE ? SQLITE_OK : code;
+}
+
+// Steps `all` to its end into `entries`; gives SQLITE_DONE when every row was read.
+int readAll(sqlite3_stmt* all, std::vector<PrefStore::Entry>& entries) {
+    int code;
+    while ((code = sqlite3_step(all)) == SQLITE_ROW) {
+        const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(all, 0));
+        PrefStore::Entry entry{std::string(key, static_cast<std::size_t>(sqlite3_column_bytes(all, 0))), 0};
+        if (sqlite3_column_type(all, 1) == SQLITE_TEXT) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(all, 1));
+            entry.value = std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(all, 1)));
+        } else {
+            entry.value = static_cast<int>(sqlite3_column_int64(all, 1));
+        }
+        entries.push_back(std::move(entry));
+    }
+    sqlite3_reset(all);
+    return code;
+}
+
+constexpr const char* SELECT_ALL = "SELECT key, value FROM prefs ORDER BY key";
+
+// The file as an SQLite address, every byte that could be taken for part of the address escaped.
+std::string fileAddress(const fs::path& file, bool immutable) {
+    std::string address = "file:";
+    for (const unsigned char ch : fs::absolute(file).string()) {
+        if (std::isalnum(ch) || std::strchr("/-._~", ch)) {
+            address += static_cast<char>(ch);
+        } else {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", ch);
+            address += escaped;
+        }
+    }
+    return address + (immutable ? "?mode=ro&immutable=1" : "?mode=ro");
+}
+
+// The store's files are for the owner alone: a store made by an earlier version (or its journal) is
+// brought to that. A journal file left unwritable by a failed earlier open would keep the store from
+// being written at all.
+void ownerOnly(const fs::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
+        (info.st_mode & 07777) != 0600) {
+        ::chmod(path.c_str(), 0600);
+    }
+}
+
+// Makes a missing store file for the owner alone before SQLite opens it; its journal files then take the
+// same access.
+bool makePrivately(const fs::path& file, std::string& reason) {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::close(fd);
+        return true;
+    }
+    if (errno == EEXIST) {
+        return true;
+    }
+    reason = std::strerror(errno);
+    return false;
+}
+
+} // namespace
+
+std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const fs::path& file, Failure& failure,
+                                                       std::string& reason) {
+    failure = Failure::None;
+    if (!makePrivately(file, reason)) {
+        failure = Failure::Unusable;
+        return nullptr;
+    }
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        ownerOnly(file.string() + suffix);
+    }
+    sqlite3* db = nullptr;
+    const int opened = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    std::unique_ptr<SqlitePrefStore> store(db ? new SqlitePrefStore(db, file) : nullptr);
+    if (opened != SQLITE_OK) {
+        failure = isDamage(opened) ? Failure::Damaged : Failure::Unusable;
+        reason = db ? sqlite3_errmsg(db) : sqlite3_errstr(opened);
+        return nullptr;
+    }
+    if (sqlite3_db_readonly(db, "main") == 1) {
+        failure = Failure::Unusable;
+        reason = "the file is read-only";
+        return nullptr;
+    }
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, OPEN_WAIT_MS);
+    store->state_ = store->setUp(failure, reason);
+    if (store->state_ == State::Lost) {
+        return nullptr;
+    }
+    sqlite3_busy_timeout(db, FRAME_WAIT_MS);
+    return store;
+}
+
+bool SqlitePrefStore::read(const fs::path& file, std::vector<Entry>& entries, std::string& reason) {
+    std::error_code error;
+    if (!fs::exists(file, error)) {
+        return true;
+    }
+    // A log with its index can be read as it is. Without both there is nothing SQLite may read that is
+    // not in the file itself, and an immutable file is read without making either.
+    const bool journal =
+        fs::exists(file.string() + "-wal", error) && fs::exists(file.string() + "-shm", error);
+    sqlite3* db = nullptr;
+    int code = sqlite3_open_v2(fileAddress(file, !journal).c_str(), &db,
+                               SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    if (code == SQLITE_OK) {
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_busy_timeout(db, OPEN_WAIT_MS);
+        code = run(db, "PRAGMA quick_check", "ok", FAILS_CHECK);
+    }
+    Shape shape;
+    if (code == SQLITE_OK) {
+        code = shapeOf(db, shape);
+    }
+    if (code == SQLITE_OK) {
+        code = shape.verdict();
+        // A later format that kept the table as it was can still be read.
+        if (code == NEWER && shape.ourTable) {
+            code = SQLITE_OK;
+        }
+    }
+    if (code == SQLITE_OK && !shape.empty) {
+        sqlite3_stmt* all = nullptr;
+        code = sqlite3_prepare_v2(db, SELECT_ALL, -1, &all, nullptr);
+        if (code == SQLITE_OK) {
+            code = readAll(all, entries);
+            code = code == SQLITE_DONE ? SQLITE_OK : code;
+        }
+        sqlite3_finalize(all);
+    }
+    if (code != SQLITE_OK) {
+        entries.clear();
+        reason = db ? describe(code, db) : sqlite3_errstr(code);
+    }
+    sqlite3_close(db);
+    return code == SQLITE_OK;
+}
+
+SqlitePrefStore::State SqlitePrefStore::setUp(Failure& failure, std::string& reason) {
+    int code = SQLITE_OK;
+    // Nothing in a file that is not a sound store of ours is changed before it is set aside.
+    if (!checked_) {
+        code = run(db_, "PRAGMA quick_check", "ok", FAILS_CHECK);
+        checked_ = code == SQLITE_OK;
+    }
+    Shape shape;
+    if (code == SQLITE_OK) {
+        code = shapeOf(db_, shape);
+    }
+    if (code == SQLITE_OK) {
+        code = shape.verdict();
+    }
+    // What the store holds can be read while another game keeps it from being tagged.
+    if (code == SQLITE_OK && shape.ourTable) {
+        code = prepare();
+    }
+    // Outside any transaction; a file that keeps a log already is not touched.
+    if (code == SQLITE_OK) {
+        code = run(db_, "PRAGMA journal_mode = WAL", "wal", NO_LOG);
+    }
+    // With a write-ahead log, NORMAL already keeps every commit through a crash of the process; FULL also
+    // syncs the log at each commit, so that a best score outlives a power loss or a crash of the system.
+    // The game writes a few keys a minute, so the sync costs nothing that matters.
+    if (code == SQLITE_OK) {
+        code = exec("PRAGMA synchronous = FULL");
+    }
+    // A new file gets its table, and a store of an earlier version without tags is adopted. Another game
+    // may be doing the same: the write lock comes first, then a second look.
+    if (code == SQLITE_OK && !shape.tagged()) {
+        code = exec("BEGIN IMMEDIATE");
+        if (code == SQLITE_OK) {
+            code = shapeOf(db_, shape);
+        }
+        if (code == SQLITE_OK) {
+            code = shape.verdict();
+        }
+        if (code == SQLITE_OK && shape.empty) {
+            code = exec(CREATE_TABLE);
+        }
+        if (code == SQLITE_OK && !shape.tagged()) {
+            const std::string tag = "PRAGMA application_id = " + std::to_string(APPLICATION_ID);
+            code = exec(tag.c_str());
+        }
+        if (code == SQLITE_OK && !shape.tagged()) {
+            const std::string format = "PRAGMA user_version = " + std::to_string(FORMAT);
+            code = exec(format.c_str());
+        }
+        if (code == SQLITE_OK) {
+            code = exec("COMMIT");
+        }
+    }
+    if (code == SQLITE_OK) {
+        code = prepare();
+    }
+    if (code == SQLITE_OK) {
+        return State::Ready;
+    }
+    const std::string message = describe(code, db_);
+    if (!sqlite3_get_autocommit(db_)) {
+        exec("ROLLBACK");
+    }
+    if (isBusy(code)) {
+        return State::Waiting;
+    }
+    failure = isDamage(code) ? Failure::Damaged : code == NEWER ? Failure::Newer : Failure::Unusable;
+    reason = message;
+    return State::Lost;
+}
+
+SqlitePrefStore::~SqlitePrefStore() {
+    sqlite3_finalize(select_);
+    sqlite3_finalize(upsert_);
+    sqlite3_finalize(all_);
+    sqlite3_close(db_);
+}
+
+int SqlitePrefStore::exec(const char* sql) {
+    return run(db_, sql);
 }
 
 int SqlitePrefStore::prepare() {
+    if (prepared_) {
+        return SQLITE_OK;
+    }
     const struct {
         sqlite3_stmt** statement;
         const char* sql;
@@ -122,26 +380,39 @@ int SqlitePrefStore::prepare() {
         {&select_, "SELECT value FROM prefs WHERE key = ?1"},
         {&upsert_, "INSERT INTO prefs (key, value) VALUES (?1, ?2) ON CONFLICT (key) DO UPDATE SET value = "
                    "excluded.value"},
-        {&all_, "SELECT key, value FROM prefs ORDER BY key"},
+        {&all_, SELECT_ALL},
     };
     for (const auto& [statement, sql] : statements) {
         const int code = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, statement, nullptr);
         if (code != SQLITE_OK) {
+            for (const auto& made : statements) {
+                sqlite3_finalize(*made.statement);
+                *made.statement = nullptr;
+            }
             return code;
         }
     }
+    prepared_ = true;
     return SQLITE_OK;
 }
 
 bool SqlitePrefStore::find(std::string_view key) {
     sqlite3_bind_text(select_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    return sqlite3_step(select_) == SQLITE_ROW;
+    const int code = sqlite3_step(select_);
+    if (code != SQLITE_ROW && code != SQLITE_DONE) {
+        reportRead("\"" + std::string(key) + "\"");
+    }
+    return code == SQLITE_ROW;
 }
 
 int SqlitePrefStore::getInt(std::string_view key) {
+    if (const auto waiting = pending_.find(key); waiting != pending_.end()) {
+        const int* value = std::get_if<int>(&waiting->second);
+        return value ? *value : 0;
+    }
     int value = 0;
-    if (find(key) && sqlite3_column_type(select_, 0) == SQLITE_INTEGER) {
-        const std::int64_t stored = sqlite3_column_int64(select_, 0);
+    if (prepared_ && find(key) && sqlite3_column_type(select_, 0) == SQLITE_INTEGER) {
+        const sqlite3_int64 stored = sqlite3_column_int64(select_, 0);
         if (stored >= std::numeric_limits<int>::min() && stored <= std::numeric_limits<int>::max()) {
             value = static_cast<int>(stored);
         }
@@ -151,8 +422,12 @@ int SqlitePrefStore::getInt(std::string_view key) {
 }
 
 std::string SqlitePrefStore::getString(std::string_view key) {
+    if (const auto waiting = pending_.find(key); waiting != pending_.end()) {
+        const std::string* value = std::get_if<std::string>(&waiting->second);
+        return value ? *value : std::string();
+    }
     std::string value;
-    if (find(key) && sqlite3_column_type(select_, 0) == SQLITE_TEXT) {
+    if (prepared_ && find(key) && sqlite3_column_type(select_, 0) == SQLITE_TEXT) {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select_, 0));
         value.assign(text, static_cast<std::size_t>(sqlite3_column_bytes(select_, 0)));
     }
@@ -161,45 +436,114 @@ std::string SqlitePrefStore::getString(std::string_view key) {
 }
 
 void SqlitePrefStore::setInt(std::string_view key, int value) {
-    sqlite3_bind_int(upsert_, 2, value);
-    write(key);
+    write(key, value);
 }
 
 void SqlitePrefStore::setString(std::string_view key, std::string_view value) {
-    sqlite3_bind_text(upsert_, 2, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
-    write(key);
+    write(key, std::string(value));
 }
 
-void SqlitePrefStore::write(std::string_view key) {
-    sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    if (sqlite3_step(upsert_) != SQLITE_DONE) {
-        reportWrite(key);
-    }
-    sqlite3_reset(upsert_);
+void SqlitePrefStore::write(std::string_view key, std::variant<int, std::string> value) {
+    pending_.insert_or_assign(std::string(key), std::move(value));
+    storePending();
 }
 
-void SqlitePrefStore::reportWrite(std::string_view key) const {
-    if (Runtime* runtime = Runtime::current()) {
-        runtime->log().warning("saved data: \"" + std::string(key) +
-                               "\" was not stored: " + sqlite3_errmsg(db_));
+std::size_t SqlitePrefStore::flush(int waitMs) {
+    sqlite3_busy_timeout(db_, waitMs);
+    storePending();
+    sqlite3_busy_timeout(db_, FRAME_WAIT_MS);
+    return pending_.size();
+}
+
+void SqlitePrefStore::storePending() {
+    if (pending_.empty() || state_ == State::Lost) {
+        return;
     }
+    if (state_ == State::Waiting) {
+        Failure failure = Failure::None;
+        std::string reason;
+        state_ = setUp(failure, reason);
+        if (state_ == State::Lost) {
+            log(true, "saved data: " + file_.string() + " cannot be used (" + reason +
+                          "); the scores will not be kept after this run");
+            return;
+        }
+    }
+    int code = state_ == State::Ready ? exec("BEGIN IMMEDIATE") : SQLITE_BUSY;
+    for (auto at = pending_.begin(); code == SQLITE_OK && at != pending_.end(); ++at) {
+        sqlite3_bind_text(upsert_, 1, at->first.data(), static_cast<int>(at->first.size()), SQLITE_STATIC);
+        if (const int* number = std::get_if<int>(&at->second)) {
+            sqlite3_bind_int(upsert_, 2, *number);
+        } else {
+            const std::string& text = std::get<std::string>(at->second);
+            sqlite3_bind_text(upsert_, 2, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+        }
+        code = sqlite3_step(upsert_);
+        code = code == SQLITE_DONE ? SQLITE_OK : code;
+        sqlite3_reset(upsert_);
+    }
+    if (code == SQLITE_OK) {
+        code = exec("COMMIT");
+    }
+    if (code == SQLITE_OK) {
+        pending_.clear();
+        if (reportedWrite_) {
+            log(false, "saved data: what was kept back is stored now");
+        }
+        reportedWrite_ = false;
+        return;
+    }
+    const std::string message = isBusy(code) ? "another program holds the file" : sqlite3_errmsg(db_);
+    if (!sqlite3_get_autocommit(db_)) {
+        exec("ROLLBACK");
+    }
+    if (!reportedWrite_) {
+        const std::string more =
+            pending_.size() > 1 ? " and " + std::to_string(pending_.size() - 1) + " more" : std::string();
+        log(true, "saved data: \"" + pending_.begin()->first + "\"" + more + " not stored yet (" + message +
+                      "); kept to be stored with the next write, at pause or at quit");
+    }
+    reportedWrite_ = true;
+}
+
+void SqlitePrefStore::reportRead(std::string_view what) {
+    if (!reportedRead_) {
+        log(true, "saved data: cannot read " + std::string(what) + " from " + file_.string() + " (" +
+                      sqlite3_errmsg(db_) + "); it reads as unset");
+    }
+    reportedRead_ = true;
 }
 
 std::vector<PrefStore::Entry> SqlitePrefStore::entries() {
-    std::vector<Entry> all;
-    while (sqlite3_step(all_) == SQLITE_ROW) {
-        const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(all_, 0));
-        Entry entry{std::string(key, static_cast<std::size_t>(sqlite3_column_bytes(all_, 0))), 0};
-        if (sqlite3_column_type(all_, 1) == SQLITE_TEXT) {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(all_, 1));
-            entry.value = std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(all_, 1)));
-        } else {
-            entry.value = static_cast<int>(sqlite3_column_int64(all_, 1));
+    std::vector<Entry> stored;
+    if (prepared_) {
+        const int code = readAll(all_, stored);
+        if (code != SQLITE_DONE) {
+            reportRead("the saved data");
         }
-        all.push_back(std::move(entry));
     }
-    sqlite3_reset(all_);
-    return all;
+    std::map<std::string, std::variant<int, std::string>, std::less<>> all;
+    for (Entry& entry : stored) {
+        all.emplace(std::move(entry.key), std::move(entry.value));
+    }
+    for (const auto& [key, value] : pending_) {
+        all.insert_or_assign(key, value);
+    }
+    std::vector<Entry> merged;
+    for (auto& [key, value] : all) {
+        merged.push_back({key, std::move(value)});
+    }
+    return merged;
+}
+
+void SqlitePrefStore::log(bool warning, const std::string& text) const {
+    if (Runtime* runtime = Runtime::current()) {
+        if (warning) {
+            runtime->log().warning(text);
+        } else {
+            runtime->log().info(text);
+        }
+    }
 }
 
 } // namespace glint

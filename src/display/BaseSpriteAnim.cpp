@@ -170,7 +170,7 @@ void BaseSpriteAnim::endCycle() {
     }
     StartDelay = CenterPaused;
     if (Anim_Type == BOB && RanPos == 1) {
-        Random& random = runtime().random();
+        Random& random = runtime().visualRandom();
         UpDis = S_UpDis + random.rangeFloat(-S_UpDis / 2, S_UpDis / 2);
         DownDis = S_DownDis + random.rangeFloat(-S_DownDis / 2, S_DownDis / 2);
     }
@@ -197,7 +197,7 @@ void BaseSpriteAnim::ShakeHandle() {
     }
     Tween::shakeScale(object(), {SHAKE_AMOUNT, SHAKE_AMOUNT, 0}, {.time = SHAKE_TIME});
     const float h = CenterPaused * 0.5f;
-    StartDelay = h + runtime().random().rangeFloat(0, h);
+    StartDelay = h + runtime().visualRandom().rangeFloat(0, h);
     if (StartDelay == 0)
         StartDelay = MIN_REST;
 }

@@ -7,7 +7,8 @@ namespace glint {
 
 // An endless idle animation on its object, chosen by the "Type" of the init table: 1 bobs up and down, 3
 // pulses the scale, 4 shakes the scale at random intervals. A cycle may be followed by a rest, and a pause
-// asked for with PauseAnim waits for the end of the current cycle.
+// asked for with PauseAnim waits for the end of the current cycle. Its random rests and distances come from
+// the visual stream: an icon shaking on the menu must not change the jewels of the next game.
 class BaseSpriteAnim : public BaseSprite {
 public:
     static const MethodTable& methods();

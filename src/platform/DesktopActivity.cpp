@@ -8,11 +8,8 @@
 #include "runtime/Texture.h"
 
 #include <curl/curl.h>
-#include <pwd.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 
 namespace glint {
@@ -72,7 +69,7 @@ void DesktopActivity::onEvent(const std::string& command, const std::string& arg
     commands_.push_back({command, argument});
     if (!userReported_) {
         userReported_ = true;
-        answer("BackUserNameData", accountName());
+        answer("BackUserNameData", sharedName);
     }
     if (command == "GetNetWork")
         checkNetwork();
@@ -124,17 +121,6 @@ void DesktopActivity::answer(std::string method, std::string value) {
         if (SceneObject* manager = rt->find("AndroidManager"))
             manager->call(method, Value(value));
     });
-}
-
-std::string DesktopActivity::accountName() {
-    const long size = sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::string buffer(size > 0 ? static_cast<std::size_t>(size) : 16384, '\0');
-    passwd entry{};
-    passwd* found = nullptr;
-    if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name)
-        return found->pw_name;
-    const char* user = std::getenv("USER");
-    return user ? user : "";
 }
 
 bool DesktopActivity::reachable(const std::string& url) {

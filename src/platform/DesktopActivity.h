@@ -15,9 +15,10 @@ class Runtime;
 // every command to the log and keeps it in commands(); shows a short toast in the window for what a player
 // would see on a phone (leaderboard, more games, store page, share, feedback, Facebook, Twitter, toasts
 // and message windows); answers "GetNetWork" from whether the server takes a connection, tried on a
-// thread of its own and answered on the main thread; and reports the account name of the user running
-// the game with the first command. It opens nothing itself. Its answers are calls by name on the object
-// "AndroidManager", made between frames as a phone's would be.
+// thread of its own and answered on the main thread; and answers the account-name question with the first
+// command, with the name the player chose to share: none, as nothing lets a player choose one yet (never
+// the system's login name, which would go to the server with every post). It opens nothing itself. Its
+// answers are calls by name on the object "AndroidManager", made between frames as a phone's would be.
 class DesktopActivity : public Component {
 public:
     static constexpr const char* OBJECT_NAME = "PhoneActivity";
@@ -38,8 +39,8 @@ public:
     const std::vector<Command>& commands() const { return commands_; }
     // The text of the toast on screen, empty when there is none.
     std::string toastText() const;
-    // The login name of the user running the game; empty when the system knows none.
-    static std::string accountName();
+    // The account name the player chose to share, reported to the game; empty for none.
+    std::string sharedName;
     // Whether something listens at the host and port of `url`.
     static bool reachable(const std::string& url);
 

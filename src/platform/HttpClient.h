@@ -16,6 +16,7 @@ namespace glint {
 
 class Runtime;
 class SceneObject;
+class SocketWatch;
 
 // The game's HTTP client: GETs of http(s):// and file:// addresses and POSTs of URL-encoded forms, on one
 // libcurl multi handle that is stepped in the frame's update phase and never blocks it. Completions are
@@ -23,9 +24,11 @@ class SceneObject;
 // whose owner is destroyed is dropped without a call, like a timed wait.
 //
 // A transfer fails (error text set) on any transport error, an HTTP status of 400 or more, a body above
-// the caller's limit, or when it takes longer than timeout() (10 s). One client serves a run time, on the
-// root object "HttpClient" (of()). When it goes, with the run time at quit, the open transfers get at most
-// QUIT_WAIT seconds to finish (so a score sent at quit gets out) and are then abandoned, with no calls.
+// the caller's limit, or when it takes longer than timeout() (10 s). GETs follow up to five redirects to
+// http(s) addresses; posts follow none, and a post answered with a redirect fails. One client serves a run
+// time, on the root object "HttpClient" (of()). When it goes, with the run time at quit, the open transfers
+// get at most QUIT_WAIT seconds to finish (so a score sent at quit gets out) and are then abandoned, with no
+// calls.
 class HttpClient : public Component {
 public:
     struct Reply {
@@ -54,9 +57,11 @@ public:
 
     RequestId get(const SceneObject& owner, std::string url, std::size_t limit, Done done);
     RequestId post(const SceneObject& owner, std::string url, const Form& form, std::size_t limit, Done done);
-    // The address of a local file: "file://" and the absolute `path`, with what an address cannot hold as
-    // it is (a space, "%", "#", "?", ...) percent-escaped.
+    // The address of a local file: "file://" and the absolute `path`, escaped as escapePath does.
     static std::string fileUrl(std::string_view path);
+    // `path` with what an address's path cannot hold as it is (a space, "%", "#", "?", bytes beyond ASCII,
+    // ...) percent-escaped; letters, digits, "/", "-", ".", "_" and "~" stay.
+    static std::string escapePath(std::string_view path);
 
     // Drops a transfer without a call; an unknown or finished id does nothing.
     void cancel(RequestId id);
@@ -81,7 +86,9 @@ public:
     void setTimeout(double seconds) { timeout_ = seconds; }
 
     void update() override { step(); }
-    // Every frame while a transfer is open; an idle client lets a still window sleep.
+    // When curl next has something to do by the clock (at once for a new transfer, else a connection's or
+    // transfer's time limit); what arrives on a socket before then wakes a sleeping loop with a post.
+    // Infinity while idle.
     float nextDueIn() const override;
 
 private:
@@ -90,8 +97,14 @@ private:
                    Done done);
     void remove(std::size_t index);
     static std::size_t receive(char* data, std::size_t size, std::size_t count, void* transfer);
+    // Hands the sockets that curl now waits on to the watch.
+    void watchSockets();
+    // False, with a line in the log, when a CURLMcode says `call` failed.
+    bool check(int code, const char* call);
 
-    void* multi_ = nullptr; // CURLM
+    void* multi_ = nullptr;              // CURLM
+    std::unique_ptr<SocketWatch> watch_; // made with the first transfer, when the run time is known
+    bool unwatched_ = false;             // transfers are open, but on no socket that the watch can see
     std::vector<std::unique_ptr<Transfer>> transfers_;
     RequestId nextId_ = 1;
     double timeout_ = TIMEOUT;

@@ -53,16 +53,14 @@ bool readInt(const json& data, const char* name, int& out) {
     return true;
 }
 
-bool readString(const json& data, const char* name, std::string& out) {
-    const json* m = member(data, name);
-    if (!m || !m->is_string())
-        return false;
-    out = m->get<std::string>();
-    return true;
-}
-
 bool contains(std::string_view text, std::string_view word) {
     return text.find(word) != std::string_view::npos;
+}
+
+// Whether an item that is applied only when the reply text names it is there: a text that names it
+// without holding the member (the word inside another value, such as an app id "com.iosidea.app") has none.
+bool named(std::string_view text, const json& data, const char* name) {
+    return contains(text, name) && member(data, name);
 }
 
 // A decimal text that is not a whole 32-bit number counts as 0.
@@ -85,12 +83,28 @@ bool applyInt(const json& data, const char* name, int& target, const char* prefK
     return true;
 }
 
-// Sets a text setting and its preference when the reply's value differs; first writes 0 under every key
-// of `resets` (what the player answered for the app that was shown until now).
-bool applyString(const json& data, const char* name, std::string& target, const char* prefKey,
-                 std::initializer_list<std::string> resets = {}) {
+} // namespace
+
+int PhoneInterface::serverPort = PhoneInterface::SERVER_PORT;
+
+bool PhoneInterface::readText(const json& data, const char* name, std::string& out) const {
+    const json* m = member(data, name);
+    if (!m || !m->is_string())
+        return false;
+    const auto& text = m->get_ref<const std::string&>();
+    if (text.size() > LONGEST_TEXT) {
+        runtime().log().warning("server: the reply's \"" + std::string(name) + "\" is longer than " +
+                                std::to_string(LONGEST_TEXT) + " bytes: refused");
+        return false;
+    }
+    out = text;
+    return true;
+}
+
+bool PhoneInterface::applyText(const json& data, const char* name, std::string& target, const char* prefKey,
+                               std::initializer_list<std::string> resets) const {
     std::string value;
-    if (!readString(data, name, value))
+    if (!readText(data, name, value))
         return false;
     if (value != target) {
         for (const std::string& reset : resets)
@@ -100,9 +114,6 @@ bool applyString(const json& data, const char* name, std::string& target, const 
     }
     return true;
 }
-} // namespace
-
-int PhoneInterface::serverPort = PhoneInterface::SERVER_PORT;
 
 PhoneInterface* PhoneInterface::current() {
     return dynamic_cast<PhoneInterface*>(GameData::GameInterface.get());
@@ -126,7 +137,9 @@ std::string PhoneInterface::requestAddress() {
     const std::size_t scheme = host.find("://");
     const std::size_t start = scheme == std::string::npos ? 0 : scheme + 3;
     const std::size_t end = std::min(host.find('/', start), host.size());
-    const std::size_t colon = host.find(':', start);
+    // The colons of an IPv6 literal ("[::1]") are not a port's.
+    const std::size_t close = host.compare(start, 1, "[") == 0 ? host.find(']', start) : std::string::npos;
+    const std::size_t colon = host.find(':', close < end ? close : start);
     if (colon < end && colon + 1 < end && host.find_first_not_of("0123456789", colon + 1) >= end)
         host.erase(colon, end - colon);
     return adaptationHost(host, std::to_string(serverPort));
@@ -208,7 +221,7 @@ void PhoneInterface::configurationReply(const HttpClient::Reply& reply) {
     GameData::NetAvailable = 1;
     const json data = json::parse(reply.body, nullptr, false);
     std::string state;
-    if (!readString(data, "state", state) || !SaveKeyValue("CongfigVersion", reply.body, data))
+    if (!readText(data, "state", state) || !SaveKeyValue("CongfigVersion", reply.body, data))
         return;
     if (state == "success") {
         int type = 0;
@@ -245,7 +258,7 @@ void PhoneInterface::registrationReply(const HttpClient::Reply& reply) {
     debugLog(reply.body);
     const json data = json::parse(reply.body, nullptr, false);
     std::string state;
-    if (!readString(data, "state", state) || !SaveKeyValue("iosid", reply.body, data) ||
+    if (!readText(data, "state", state) || !SaveKeyValue("iosid", reply.body, data) ||
         !SaveKeyValue("activate", reply.body, data) || state != "success")
         return;
     int type = 0;
@@ -261,7 +274,7 @@ void PhoneInterface::uploadReply(const HttpClient::Reply& reply) {
         return;
     const json data = json::parse(reply.body, nullptr, false);
     std::string state;
-    if (!readString(data, "state", state))
+    if (!readText(data, "state", state))
         return;
     debugLog(reply.body);
     SaveKeyValue("iosid", reply.body, data);
@@ -271,7 +284,7 @@ bool PhoneInterface::SaveKeyValue(const std::string& key, std::string_view JsonS
                                   const nlohmann::json& data) {
     if (key == "CongfigVersion") {
         int value = 0;
-        if (!contains(JsonStr, "CongfigVersion"))
+        if (!named(JsonStr, data, "CongfigVersion"))
             return true;
         if (!readInt(data, "CongfigVersion", value))
             return false;
@@ -282,9 +295,9 @@ bool PhoneInterface::SaveKeyValue(const std::string& key, std::string_view JsonS
         return true;
     }
     if (key == "iosid")
-        return !contains(JsonStr, "iosid") || applyString(data, "iosid", GameData::RateAppId, "RateAppId");
+        return !named(JsonStr, data, "iosid") || applyText(data, "iosid", GameData::RateAppId, "RateAppId");
     if (key == "activate") {
-        if (GameData::activate_bool == 0 && contains(JsonStr, "Gems")) {
+        if (GameData::activate_bool == 0 && named(JsonStr, data, "Gems")) {
             int gems = 0;
             if (!readInt(data, "Gems", gems))
                 return false;
@@ -318,10 +331,10 @@ bool PhoneInterface::SaveKeyValue(const std::string& key, std::string_view JsonS
     if (key == "TuiRate")
         return applyInt(data, "TuiRate", GameData::tuijian_Rate, "tuijian_Rate");
     if (key == "TuiIcon")
-        return applyString(data, "TuiIcon", GameData::tujian_icon, "tujian_icon");
+        return applyText(data, "TuiIcon", GameData::tujian_icon, "tujian_icon");
     if (key == "TuiAppId")
-        return applyString(data, "TuiAppId", GameData::tujian_appId, "tujian_appId",
-                           {GameData::tujian_appId + "_tui", "LastPopTuiTimes"});
+        return applyText(data, "TuiAppId", GameData::tujian_appId, "tujian_appId",
+                         {GameData::tujian_appId + "_tui", "LastPopTuiTimes"});
     if (key == "IAdShow")
         return applyInt(data, "IAd_Show", GameData::IAd_Show, "IAdShow");
     if (key == "IAdUnit") {
@@ -329,7 +342,7 @@ bool PhoneInterface::SaveKeyValue(const std::string& key, std::string_view JsonS
         if (unit && unit->is_null())
             return true; // none: the unit stays
         std::string value;
-        if (!readString(data, "IAd_Unit", value))
+        if (!readText(data, "IAd_Unit", value))
             return false;
         if (!value.empty() && value != GameData::IAd_Unit) {
             GameData::IAd_Unit = value;
@@ -338,13 +351,13 @@ bool PhoneInterface::SaveKeyValue(const std::string& key, std::string_view JsonS
         return true;
     }
     if (key == "FlowTuiIcon")
-        return applyString(data, "FlowTuiIcon", GameData::flowtujian_icon, "flowtujian_icon");
+        return applyText(data, "FlowTuiIcon", GameData::flowtujian_icon, "flowtujian_icon");
     if (key == "FlowTuiAppleId")
-        return applyString(data, "FlowTuiAppleId", GameData::flowtui_appleId, "flowtui_appleId",
-                           {GameData::flowtui_appleId + "_flowtui"});
+        return applyText(data, "FlowTuiAppleId", GameData::flowtui_appleId, "flowtui_appleId",
+                         {GameData::flowtui_appleId + "_flowtui"});
     if (key == "score") {
         std::string text;
-        if (!readString(data, "score", text))
+        if (!readText(data, "score", text))
             return false;
         const int value = parseScore(text);
         const int index = GameData::levelMode_Index;
@@ -359,7 +372,7 @@ bool PhoneInterface::SaveKeyValue(const std::string& key, std::string_view JsonS
     }
     if (key == "LevelScoreString" || key == "LevelStarString") {
         std::string text;
-        if (!readString(data, key.c_str(), text))
+        if (!readText(data, key.c_str(), text))
             return false;
         GameData::LoadGameData(GameData::levelMode_Index, key == "LevelScoreString" ? "score" : "star", text);
         return true;

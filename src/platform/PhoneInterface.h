@@ -8,6 +8,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -21,6 +23,10 @@ class GameControl;
 // to adaptationHost(GameData::ServerHost, serverPort), handle the JSON reply on the main thread through
 // SaveKeyValue, and the configuration request ends with the event EVENT_UPDATE_COMPLETE on the bridge,
 // carrying an UpdateEvent. The bridge lives for the whole process.
+//
+// What a reply hands the game is bounded: a text member longer than LONGEST_TEXT is refused as a member of
+// the wrong type is, and one line in the log says so. An item applied only when the reply text names it
+// ("CongfigVersion", "iosid", "Gems") counts as absent when the text names it without holding the member.
 class PhoneInterface : public PlatformBridge, public EventDispatcher {
 public:
     static constexpr const char* EVENT_UPDATE_COMPLETE = "Event_UpdateComplete";
@@ -58,6 +64,9 @@ public:
     static std::string adaptationHost(std::string hostStr, const std::string& part);
     // Where the requests go.
     static std::string requestAddress();
+    // The longest text taken from a reply: ids and icon names, kept in the store and turned into its keys
+    // and into cache file names, which with ".png" must stay within a file name's 255 bytes.
+    static constexpr std::size_t LONGEST_TEXT = 251;
 
     // The handling of each request's reply, on the main thread.
     void configurationReply(const HttpClient::Reply& reply);
@@ -74,6 +83,12 @@ protected:
     void debugLog(std::string_view text) const;
 
 private:
+    // A text member of at most LONGEST_TEXT bytes.
+    bool readText(const nlohmann::json& data, const char* name, std::string& out) const;
+    // Sets a text setting and its preference when the reply's value differs; first writes 0 under every
+    // key of `resets` (what the player answered for the app that was shown until now).
+    bool applyText(const nlohmann::json& data, const char* name, std::string& target, const char* prefKey,
+                   std::initializer_list<std::string> resets = {}) const;
     void GET_UPDATE();
     void GET();
     void PostLeveStarAndScore(int score, const std::string& stardata, const std::string& scoredata);

@@ -3,12 +3,10 @@
 #include "data/GameData.h"
 #include "display/TxtEvent.h"
 #include "platform/HttpClient.h"
+#include "platform/PngCodec.h"
 #include "runtime/Bitmap.h"
 #include "runtime/Runtime.h"
 #include "runtime/Texture.h"
-
-#include <stb_image.h>
-#include <stb_image_write.h>
 
 #include <unistd.h>
 
@@ -30,35 +28,12 @@ std::string UHttp::dataFolder_;
 
 namespace {
 
-// The picture in `bytes`, or nothing when it is not one or a side is beyond the limit; the size is read
-// from the header first, so an oversized picture is never unpacked.
-std::optional<Bitmap> decode(const std::string& bytes) {
-    const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
-    const int size = static_cast<int>(bytes.size());
-    Bitmap p;
-    int channels = 0;
-    if (!stbi_info_from_memory(data, size, &p.width, &p.height, &channels) || p.width < 1 || p.height < 1 ||
-        p.width > UHttp::IMAGE_SIDE_LIMIT || p.height > UHttp::IMAGE_SIDE_LIMIT)
-        return std::nullopt;
-    const std::unique_ptr<stbi_uc, void (*)(void*)> pixels(
-        stbi_load_from_memory(data, size, &p.width, &p.height, &channels, 4), stbi_image_free);
-    if (!pixels)
-        return std::nullopt;
-    p.rgba.assign(pixels.get(), pixels.get() + static_cast<std::size_t>(p.width) * p.height * 4);
-    return p;
-}
-
-std::vector<unsigned char> encodePng(const Bitmap& p) {
-    std::vector<unsigned char> png;
-    stbi_write_png_to_func(
-        [](void* out, void* data, int size) {
-            auto& to = *static_cast<std::vector<unsigned char>*>(out);
-            const auto* bytes = static_cast<const unsigned char*>(data);
-            to.insert(to.end(), bytes, bytes + size);
-        },
-        &png, p.width, p.height, 4, p.rgba.data(), p.width * 4);
-    return png;
-}
+// What the work of a picture read hands its completion.
+struct Decoded {
+    std::optional<Bitmap> pixels;
+    std::vector<unsigned char> png; // to cache, for a download
+    std::string why;                // when there are no pixels
+};
 
 bool contains(const std::string& text, const char* part) {
     return text.find(part) != std::string::npos;
@@ -101,10 +76,12 @@ void UHttp::Read(const std::string& FileName, int Type, bool check, bool isResou
         else if (Type == json)
             ReadResourcesJSON(FileName);
     } else if (check && Type == image) {
-        if (CheckLocalFile(FileName))
+        if (CheckLocalFile(FileName)) {
+            refetch_ = Refetch{Path};
             ReadLocalImage(FileName);
-        else
+        } else {
             ReadWebImage(Path, FileName);
+        }
     } else if (check && Type == json) {
         if (CheckLocalFile(FileName))
             GetLocalTxt(FileName);
@@ -168,8 +145,9 @@ void UHttp::saveToLocal(const std::string& fileName, const char* data, std::size
     // Written aside and renamed into place, so that a crash never leaves half a file under the real name.
     static unsigned serial = 0;
     const fs::path target = GetLocalDataPath() + fileName;
-    const fs::path part = GetLocalDataPath() + "." + fileName + "." + std::to_string(getpid()) + "-" +
-                          std::to_string(++serial) + ".part";
+    // Short, so that it is a file name whenever the cache name is one (at most 255 bytes).
+    const fs::path part =
+        GetLocalDataPath() + ".part-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
     std::error_code error;
     {
         std::ofstream out(part, std::ios::binary | std::ios::trunc);
@@ -226,10 +204,11 @@ bool UHttp::refused(const std::string& fileName) {
 }
 
 std::string UHttp::address(const std::optional<std::string>& Path, const std::string& FileName,
-                           const std::string& service) {
+                           const std::string& service, bool escaped) {
+    const std::string name = escaped ? HttpClient::escapePath(FileName) : FileName;
     if (Path)
-        return *Path + FileName;
-    return contains(FileName, "http") ? FileName : service + FileName;
+        return *Path + name;
+    return contains(FileName, "http") ? FileName : service + name;
 }
 
 void UHttp::ReadLocalImage(const std::string& fileName) {
@@ -242,25 +221,53 @@ void UHttp::ReadLocalImage(const std::string& fileName) {
 
 void UHttp::ReadWebImage(const std::optional<std::string>& Path, const std::string& FileName) {
     if (!refused(FileName))
-        fetchImage(address(Path, FileName, GameData::ImageServiceHost + GameData::ImagesFilePath), FileName,
-                   true);
+        fetchImage(address(Path, FileName, GameData::ImageServiceHost + GameData::ImagesFilePath, true),
+                   FileName, true);
 }
 
 void UHttp::fetchImage(const std::string& url, const std::string& fileName, bool fromWeb) {
     HttpClient::of(runtime()).get(
-        object(), url, HttpClient::IMAGE_LIMIT, [this, fileName, fromWeb](const HttpClient::Reply& reply) {
-            std::optional<Bitmap> pixels;
-            if (reply.error.empty() && reply.progress >= 1)
-                pixels = decode(reply.body);
-            if (!pixels)
-                return fail();
-            if (fromWeb)
-                SaveImageToLocal(fileName, encodePng(*pixels));
-            const int width = pixels->width, height = pixels->height;
-            texture = &runtime().addTexture(
-                {"cache/" + fileName, width, height, {}, std::make_shared<const Bitmap>(std::move(*pixels))});
-            dispatchEvent(EVENT_HTTP_LOCDCOMPLTE);
+        object(), url, HttpClient::IMAGE_LIMIT,
+        [this, url, fileName, fromWeb](const HttpClient::Reply& reply) {
+            if (!reply.error.empty() || reply.progress < 1)
+                return imageFailed(fileName, fromWeb, "cannot read " + url + ": " + reply.error);
+            // Refused by its header at once, before any copy or thread: only PNG, and only of a size that
+            // is cheap to unpack.
+            if (std::string why; !PngCodec::acceptable(reply.body, IMAGE_SIDE_LIMIT, why))
+                return imageFailed(fileName, fromWeb, url + ": " + why);
+            // Unpacking and packing again take milliseconds: off the frame.
+            auto decoded = std::make_shared<Decoded>();
+            runtime().runAsync(
+                [decoded, bytes = reply.body, fromWeb] {
+                    decoded->pixels = PngCodec::decode(bytes, IMAGE_SIDE_LIMIT, decoded->why);
+                    if (decoded->pixels && fromWeb)
+                        decoded->png = PngCodec::encode(*decoded->pixels);
+                },
+                [self = Ref<UHttp>(this), decoded, url, fileName, fromWeb] {
+                    if (!self)
+                        return;
+                    if (!decoded->pixels)
+                        return self->imageFailed(fileName, fromWeb, url + ": " + decoded->why);
+                    if (fromWeb && !decoded->png.empty())
+                        self->SaveImageToLocal(fileName, decoded->png);
+                    Texture picture{.name = "cache/" + fileName,
+                                    .width = decoded->pixels->width,
+                                    .height = decoded->pixels->height};
+                    picture.bitmap = std::make_shared<const Bitmap>(std::move(*decoded->pixels));
+                    self->texture = &self->runtime().addTexture(std::move(picture));
+                    self->dispatchEvent(EVENT_HTTP_LOCDCOMPLTE);
+                });
         });
+}
+
+void UHttp::imageFailed(const std::string& fileName, bool fromWeb, const std::string& why) {
+    runtime().log().warning("loader: " + why);
+    if (fromWeb || !refetch_)
+        return fail();
+    // A cached picture that cannot be read would fail the same way at every start: the web has it again.
+    const std::optional<std::string> path = refetch_->path;
+    refetch_.reset();
+    ReadWebImage(path, fileName);
 }
 
 void UHttp::GetLocalTxt(const std::string& fileName) {
@@ -272,21 +279,25 @@ void UHttp::GetLocalTxt(const std::string& fileName) {
 }
 
 void UHttp::GetWebTxt(const std::optional<std::string>& Path, const std::string& FileName) {
-    const std::string url = address(Path, FileName, GameData::TxtServiceHost + GameData::ConfigFilePath);
-    const std::string saveAs = *GetFileName(url, 2);
+    const std::string service = GameData::TxtServiceHost + GameData::ConfigFilePath;
+    const std::string url = address(Path, FileName, service, true);
+    // Named as the cache check looks for it: the name as given, not as escaped for the address.
+    const std::string saveAs = *GetFileName(address(Path, FileName, service, false), 2);
     if (!refused(saveAs))
         fetchText(url, saveAs);
 }
 
 void UHttp::fetchText(const std::string& url, const std::optional<std::string>& saveAs) {
-    HttpClient::of(runtime()).get(object(), url, HttpClient::JSON_LIMIT,
-                                  [this, saveAs](const HttpClient::Reply& reply) {
-                                      if (!reply.error.empty() || reply.progress < 1)
-                                          return fail();
-                                      if (saveAs)
-                                          SaveTxtToLocal(*saveAs, reply.body);
-                                      dispatchEvent(EVENT_HTTP_LOCDCOMPLTE, TxtEvent(reply.body));
-                                  });
+    HttpClient::of(runtime()).get(
+        object(), url, HttpClient::JSON_LIMIT, [this, url, saveAs](const HttpClient::Reply& reply) {
+            if (!reply.error.empty() || reply.progress < 1) {
+                runtime().log().warning("loader: cannot read " + url + ": " + reply.error);
+                return fail();
+            }
+            if (saveAs)
+                SaveTxtToLocal(*saveAs, reply.body);
+            dispatchEvent(EVENT_HTTP_LOCDCOMPLTE, TxtEvent(reply.body));
+        });
 }
 
 void UHttp::Dispose() {

@@ -20,16 +20,20 @@ struct Texture;
 // loader ends a running read, and nothing more is dispatched.
 //
 // The cache is one flat folder: a cache file name that is not a plain file name (empty, ".", "..", with
-// "/", "\" or a NUL) is refused with "http_locd_error" before anything is read or written. Downloads are
-// limited (texts HttpClient::JSON_LIMIT, pictures HttpClient::IMAGE_LIMIT and IMAGE_SIDE_LIMIT pixels a
-// side); cache files are written under a temporary name and renamed into place.
+// "/", "\" or a NUL) is refused with "http_locd_error" before anything is read or written. A name joined
+// to an address is percent-escaped. Downloads are limited (texts HttpClient::JSON_LIMIT, pictures
+// HttpClient::IMAGE_LIMIT); pictures are PNG only, checked by their header, at most IMAGE_SIDE_LIMIT
+// pixels a side, and unpacked (and packed again for the cache) by Runtime::runAsync work, off the frame.
+// A cached picture that cannot be read or unpacked is fetched from the web again. Cache files are written
+// under a short temporary name and renamed into place. Every failure writes one line to the log.
 class UHttp : public Component, public EventDispatcher {
 public:
     static const std::string EVENT_HTTP_LOCDCOMPLTE;
     static const std::string EVENT_HTTP_ERROR;
     static constexpr int image = 1;
     static constexpr int json = 2;
-    static constexpr int IMAGE_SIDE_LIMIT = 4096;
+    // The promotion icons are shown at 80 design pixels; a side of 1024 keeps one within 4 MB unpacked.
+    static constexpr int IMAGE_SIDE_LIMIT = 1024;
 
     // The picture of the last successful picture read, or null. It stays valid while the run time lasts.
     const Texture* texture = nullptr;
@@ -68,13 +72,21 @@ private:
     void failLater(const std::string& why);
     // True, and the read fails on a later frame, when `fileName` cannot name a file of the cache.
     bool refused(const std::string& fileName);
+    // The request address; with `escaped`, FileName percent-escaped as a path.
     static std::string address(const std::optional<std::string>& Path, const std::string& FileName,
-                               const std::string& service);
+                               const std::string& service, bool escaped);
     bool makeCacheFolder();
     void saveToLocal(const std::string& fileName, const char* data, std::size_t size);
     std::string cacheUrl(const std::string& fileName) const;
     void fetchImage(const std::string& url, const std::string& fileName, bool fromWeb);
+    void imageFailed(const std::string& fileName, bool fromWeb, const std::string& why);
     void fetchText(const std::string& url, const std::optional<std::string>& saveAs);
+
+    // Where a picture read from the cache came from, while it may still be fetched again.
+    struct Refetch {
+        std::optional<std::string> path;
+    };
+    std::optional<Refetch> refetch_;
 
     static std::string dataFolder_;
 };

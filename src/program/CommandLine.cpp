@@ -3,6 +3,7 @@
 #include "program/ScriptConsole.h"
 #include "runtime/sdl/OffscreenPresenter.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -14,6 +15,81 @@ template <class T> bool number(std::string_view text, T& out) {
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, out);
     return ec == std::errc() && ptr == end && !text.empty();
+}
+
+char lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// The server's base address as the game joins it: "http(s)://host[:port]/", the scheme and host in lower
+// case and the final "/" added. The posts take its host with a port of their own and the icons are looked
+// for under it, so an address with a path, a query or a user cannot work and is refused, as is any other
+// scheme (file:// would have the game read a local file as the server's reply).
+std::optional<std::string> serverAddress(std::string_view text, std::string& error) {
+    const std::string quoted = "'" + std::string(text) + "'";
+    std::string out;
+    for (const char* scheme : {"http://", "https://"}) {
+        const std::string_view s(scheme);
+        if (text.size() >= s.size() &&
+            std::equal(s.begin(), s.end(), text.begin(), [](char a, char b) { return a == lower(b); })) {
+            out = scheme;
+            text.remove_prefix(s.size());
+            break;
+        }
+    }
+    if (out.empty()) {
+        error = "--server needs an http:// or https:// address, not " + quoted;
+        return std::nullopt;
+    }
+    const std::string alone = "--server takes the server's base address alone, like http://example.com/ (the "
+                              "posts go to its port 7538, the icons to images/icon/ under it), not " +
+                              quoted;
+    if (text.substr(0, text.find_first_of("/?#")).find('@') != std::string_view::npos) {
+        error = alone; // a user and password would go out with every request
+        return std::nullopt;
+    }
+    if (text.ends_with('/'))
+        text.remove_suffix(1);
+    std::string_view host = text, port;
+    if (text.starts_with('[')) { // an IPv6 literal
+        const std::size_t close = text.find(']');
+        host = text.substr(0, close == std::string_view::npos ? text.size() : close + 1);
+        const bool ipv6 =
+            close != std::string_view::npos && close > 1 &&
+            text.substr(1, close - 1).find_first_not_of("0123456789abcdefABCDEF:.") == std::string_view::npos;
+        if (!ipv6) {
+            error = "--server: " + quoted + " has no valid IPv6 address in its brackets";
+            return std::nullopt;
+        }
+    } else {
+        host = text.substr(0, text.find_first_of(":/?#"));
+    }
+    std::string_view rest = text.substr(host.size());
+    if (rest.starts_with(':')) {
+        port = rest.substr(1, rest.find_first_of("/?#") - 1); // npos - 1 is still "to the end"
+        rest.remove_prefix(1 + port.size());
+        int value = 0;
+        if (!number(port, value) || value < 1 || value > 65535) {
+            error = "--server: the port of " + quoted + " is not from 1 to 65535";
+            return std::nullopt;
+        }
+    }
+    if (!rest.empty()) {
+        error = alone;
+        return std::nullopt;
+    }
+    if (host.empty() ||
+        (host.front() != '[' && (host.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                                        "0123456789.-") != std::string_view::npos ||
+                                 host.front() == '.' || host.front() == '-'))) {
+        error = "--server: " + quoted + " has no valid host name";
+        return std::nullopt;
+    }
+    for (const char c : host)
+        out += lower(c);
+    if (!port.empty())
+        out += ":" + std::string(port);
+    return out + "/";
 }
 
 bool screenSize(std::string_view text, int& w, int& h) {
@@ -31,7 +107,7 @@ const char* CommandLine::defaultGetenv(const char* name) {
 }
 
 static_assert(ScriptConsole::LONGEST_WAIT == 86400 && OffscreenPresenter::LARGEST_SIDE == 4096 &&
-                  ScriptConsole::LONGEST_LINE == 64 * 1024,
+                  ScriptConsole::LONGEST_LINE == 64 * 1024 && ScriptConsole::LONGEST_SKIP == 1024 * 1024,
               "the usage and the errors state these bounds");
 
 std::string CommandLine::usage(std::string_view program) {
@@ -47,9 +123,11 @@ std::string CommandLine::usage(std::string_view program) {
            "  --demo               let the built-in player play\n"
            "  --debug              the game's debug switch: more log lines, a fixed device id\n"
            "  --data-dir DIR       where the game keeps its data (default $XDG_DATA_HOME/glintfall,\n"
-           "                       that is ~/.local/share/glintfall)\n"
+           "                       that is ~/.local/share/glintfall) and, in DIR/cache, its cache\n"
+           "                       (default $XDG_CACHE_HOME/glintfall, that is ~/.cache/glintfall)\n"
            "  --platform NAME      android (default) or iphone\n"
-           "  --server URL         the game server's base address (promotion icons come from it)\n"
+           "  --server URL         the game server's base address, http:// or https:// with a host and\n"
+           "                       perhaps a port, no path (promotion icons come from it)\n"
            "  --server-port N      the port of the server's posts (default 7538)\n"
            "\n"
            "Headless runs, with no window, on a frame clock of 1/60 s:\n"
@@ -62,8 +140,8 @@ std::string CommandLine::usage(std::string_view program) {
            "                       bounds a screenshot to 64 MB of pixels)\n"
            "The same seed, screen and script give the same output every time.\n"
            "\n"
-           "Script commands, one a line of at most 64 KiB; '#' starts a comment. Positions are design\n"
-           "pixels of the 480 x 800 frame.\n"
+           "Script commands, one a line of at most 64 KiB (a line with no end within 1 MiB ends the\n"
+           "script); '#' starts a comment. Positions are design pixels of the 480 x 800 frame.\n"
            "  wait S               advance the clock by S seconds, at most 86400 (a day)\n"
            "  tap X Y              touch for one frame and release (two frames)\n"
            "  press X Y | drag X Y | release X Y    one frame each\n"
@@ -152,7 +230,12 @@ std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& ar
                 ok = false;
             }
         } else if (flag == "--server") {
-            ok = value(cl.server);
+            ok = value(v);
+            if (ok) {
+                const std::optional<std::string> address = serverAddress(v, error);
+                ok = address.has_value();
+                cl.server = address.value_or("");
+            }
         } else if (flag == "--server-port") {
             ok = value(v);
             if (ok &&
@@ -187,16 +270,23 @@ std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& ar
     }
     if (!cl.script.empty())
         cl.headless = true;
-    if (cl.dataDir.empty()) {
-        const char* xdg = getenv("XDG_DATA_HOME");
-        const char* home = getenv("HOME");
-        if (xdg && *xdg == '/') // the XDG rule: a relative value is ignored
-            cl.dataDir = std::string(xdg) + "/glintfall";
-        else if (home && *home)
-            cl.dataDir = std::string(home) + "/.local/share/glintfall";
-        else
-            cl.dataDir = ".glintfall";
+    // A folder given for the data holds the cache too, so that a test's run touches nothing outside it.
+    if (!cl.dataDir.empty()) {
+        cl.cacheDir = cl.dataDir + "/cache";
+        return cl;
     }
+    const char* home = getenv("HOME");
+    // The XDG rule: a relative value is ignored.
+    auto folder = [&](const char* variable, const char* underHome, const char* last) {
+        const char* xdg = getenv(variable);
+        if (xdg && *xdg == '/')
+            return std::string(xdg) + "/glintfall";
+        if (home && *home)
+            return std::string(home) + underHome;
+        return std::string(last);
+    };
+    cl.dataDir = folder("XDG_DATA_HOME", "/.local/share/glintfall", ".glintfall");
+    cl.cacheDir = folder("XDG_CACHE_HOME", "/.cache/glintfall", ".glintfall/cache");
     return cl;
 }
 

@@ -23,14 +23,16 @@ public:
     int screenWidth = 480;  // headless screen, pixels
     int screenHeight = 800;
     std::string dataDir;
+    std::string cacheDir; // what can be made again, such as pictures drawn at the window's size
     std::string platform = "android";
-    std::string server;    // empty: the built-in server address
+    std::string server;    // empty: the built-in server address; else "http(s)://host[:port]/"
     int serverPort = 7538; // the port of the server's three posts
     std::string script;    // a file, or "-" for standard input; implies headless
     float seconds = 20;    // length of a headless run without a script
 
     // Parses the arguments after the program's name. On a bad flag returns nothing and says why in
-    // `error`. `getenv` finds XDG_DATA_HOME and HOME for the default data folder.
+    // `error`. `getenv` finds XDG_DATA_HOME, XDG_CACHE_HOME and HOME for the default data and cache
+    // folders; with --data-dir the cache is that folder's "cache".
     static std::optional<CommandLine>
     parse(const std::vector<std::string>& args, std::string& error,
           const std::function<const char*(const char*)>& getenv = defaultGetenv);

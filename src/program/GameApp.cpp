@@ -3,6 +3,8 @@
 #include "data/GameConfig.h"
 #include "data/GameData.h"
 #include "data/PrefStore.h"
+#include "data/PrivateFolder.h"
+#include "data/StoreKeeper.h"
 #include "platform/HttpClient.h"
 #include "platform/PhoneInterface.h"
 #include "platform/UHttp.h"
@@ -20,6 +22,7 @@
 #include "runtime/sdl/WindowPresenter.h"
 #include "scene/GameScene.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -59,10 +62,51 @@ std::string desktopDeviceId() {
         out += HEX[(h >> (i * 4)) & 0xF];
     return out;
 }
+
+// At the end of a run, what the store still keeps back is worth a longer wait than a frame can give.
+void storeWhatIsLeft(Runtime& runtime) {
+    if (const std::size_t left = GameData::store().flush(PrefStore::QUIT_WAIT_MS))
+        runtime.log().warning("saved data: " + std::to_string(left) +
+                              " changes could not be stored before the game ended");
+}
+
+// After the quit step: a score sent then may still be on the wire. Its reply is handled as any other (it
+// may carry the rate id), for up to HttpClient::QUIT_WAIT, with the window already gone.
+void finishTransfers(Runtime& runtime, WindowPresenter& window) {
+    HttpClient* http = HttpClient::find(runtime);
+    if (!http || !http->busy())
+        return;
+    window.hide();
+    const double start = SdlSession::seconds();
+    double last = start;
+    while (http->busy() || runtime.pendingPosts() > 0) {
+        const double left = HttpClient::QUIT_WAIT - (SdlSession::seconds() - start);
+        if (left <= 0)
+            return; // the client abandons what is left when it goes
+        http->wait(std::min(left, 0.05));
+        const double now = SdlSession::seconds();
+        runtime.step(static_cast<float>(now - last));
+        last = now;
+    }
+}
+
+// The same for a headless run, on the frame clock: the network is let settle first, so that the reply
+// lands on the frame after the quit step whatever its timing.
+void finishHeadless(Runtime& runtime) {
+    if (HttpClient* http = HttpClient::find(runtime); http && http->busy()) {
+        http->settle(HttpClient::QUIT_WAIT);
+        runtime.step();
+    }
+}
 } // namespace
 
 GameApp::GameApp(CommandLine options, std::string assetsDir, std::ostream& out, std::ostream& err)
-    : options_(std::move(options)), assetsDir_(std::move(assetsDir)), out_(out), err_(err) {}
+    : options_(std::move(options)), assetsDir_(std::move(assetsDir)), out_(out), err_(err) {
+    // Every user of the folder sees the one the system reaches, so none of them makes a folder that a
+    // ".." in the path takes back.
+    options_.dataDir = PrivateFolder::resolve(options_.dataDir).string();
+    options_.cacheDir = PrivateFolder::resolve(options_.cacheDir).string();
+}
 
 std::string GameApp::findAssets(const std::string& fallback) {
     std::error_code ec;
@@ -88,6 +132,7 @@ void GameApp::setUpGame(Runtime& runtime) const {
         GameData::ServerHost = options_.server;
     PhoneInterface::serverPort = options_.serverPort;
     GameData::setStore(PrefStore::open(options_.dataDir, runtime.log(), runtime.now()));
+    runtime.create("SavedData").add<StoreKeeper>();
     if (GameData::store().persistent())
         UHttp::setDataFolder(options_.dataDir);
 }
@@ -124,11 +169,14 @@ int GameApp::runWindow() {
     // repaints only what changed.
     const char* driver = std::getenv("SDL_RENDER_DRIVER");
     const bool gpu = driver && *driver && std::string_view(driver) != "software";
-    WindowPresenter window({.assetsDir = assetsDir_,
-                            .rasterDir = options_.dataDir + "/rasters",
-                            .fullscreen = options_.fullscreen,
-                            .gpu = gpu},
-                           runtime.log());
+    // Pictures drawn at the window's size can be made again: they belong in the cache, not the saved data.
+    const std::string rasterDir = options_.cacheDir + "/rasters";
+    std::string noFolder;
+    if (!PrivateFolder::make(rasterDir, noFolder))
+        runtime.log().debug("start-up: no raster cache: " + noFolder);
+    WindowPresenter window(
+        {.assetsDir = assetsDir_, .rasterDir = rasterDir, .fullscreen = options_.fullscreen, .gpu = gpu},
+        runtime.log());
     const QuitSignals::ToLoop quitThroughTheLoop(signals);
     runtime.setScreenSize(window.screenWidth(), window.screenHeight());
     reached("window made");
@@ -160,10 +208,12 @@ int GameApp::runWindow() {
         }
         return false;
     });
+    finishTransfers(runtime, window);
     if (options_.debug)
         runtime.log().debug("window: " + std::to_string(window.framesDrawn()) + " frames drawn, " +
                             std::to_string(window.framesSkipped()) + " unchanged (" + window.rendererName() +
                             "), pictures " + std::to_string(window.pictureBytes() >> 10) + " kB");
+    storeWhatIsLeft(runtime);
     return 0;
 }
 
@@ -218,13 +268,18 @@ int GameApp::runHeadless() {
     ScriptConsole console(runtime, out_, std::move(hooks));
 
     // ---- the run ----------------------------------------------------------------------------------------
+    int code = 0;
     if (options_.script.empty()) {
         console.execute("wait " + std::to_string(options_.seconds));
         console.execute("state");
         console.execute("quit");
-        return console.exitCode();
+        code = console.exitCode();
+    } else {
+        code = console.run(options_.script == "-" ? std::cin : file);
     }
-    return console.run(options_.script == "-" ? std::cin : file);
+    finishHeadless(runtime);
+    storeWhatIsLeft(runtime);
+    return code;
 }
 
 } // namespace glint

@@ -13,7 +13,9 @@
 #include <cmath>
 #include <cstdint>
 #include <istream>
+#include <iterator>
 #include <ostream>
+#include <utility>
 #include <vector>
 
 namespace glint {
@@ -24,7 +26,8 @@ constexpr float DESIGN_H = DesignFrame::HEIGHT;
 constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 
 using Kind = ScriptConsole::Command::Kind;
-static_assert(ScriptConsole::LONGEST_WAIT == 86400 && ScriptConsole::LONGEST_LINE == 64 * 1024,
+static_assert(ScriptConsole::LONGEST_WAIT == 86400 && ScriptConsole::LONGEST_LINE == 64 * 1024 &&
+                  ScriptConsole::LONGEST_SKIP == 1024 * 1024,
               "the errors state these bounds");
 
 enum class Takes { Nothing, Seconds, Point, Rest, Key, File };
@@ -82,8 +85,23 @@ bool number(std::string_view text, float& out) {
     return ec == std::errc() && ptr == end && std::isfinite(out);
 }
 
-// The length of the UTF-8 character at the start of `s` when it is well formed and printable (not one of
-// the C1 controls), else 0.
+// Format characters (Unicode's category Cf: bidirectional controls, zero widths, the byte-order mark, tag
+// characters) and the line and paragraph separators. They draw nothing, or reorder what follows, so an
+// echo that held one would not show the line as it is.
+bool invisible(std::uint32_t code) {
+    static constexpr std::pair<std::uint32_t, std::uint32_t> RANGES[] = {
+        {0x00AD, 0x00AD},   {0x0600, 0x0605},   {0x061C, 0x061C},   {0x06DD, 0x06DD},   {0x070F, 0x070F},
+        {0x0890, 0x0891},   {0x08E2, 0x08E2},   {0x180E, 0x180E},   {0x200B, 0x200F},   {0x2028, 0x202E},
+        {0x2060, 0x2064},   {0x2066, 0x206F},   {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD},
+        {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0001, 0xE0001},
+        {0xE0020, 0xE007F},
+    };
+    return std::any_of(std::begin(RANGES), std::end(RANGES),
+                       [code](const auto& range) { return code >= range.first && code <= range.second; });
+}
+
+// The length of the UTF-8 character at the start of `s` when it is well formed and printable (neither one
+// of the C1 controls nor invisible), else 0.
 std::size_t printableUtf8(std::string_view s) {
     const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
     const unsigned char lead = byte(0);
@@ -98,7 +116,7 @@ std::size_t printableUtf8(std::string_view s) {
     }
     const bool overlong = (n == 3 && code < 0x800) || (n == 4 && code < 0x10000);
     const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
-    return overlong || surrogate || code > 0x10FFFF || code < 0xA0 ? 0 : n;
+    return overlong || surrogate || code > 0x10FFFF || code < 0xA0 || invisible(code) ? 0 : n;
 }
 
 // Script text as an error repeats it: in quotes, cut after about 60 bytes, and with every byte that is
@@ -230,19 +248,26 @@ bool ScriptConsole::readLine(std::istream& in, std::string& line, bool& whole) {
     line.clear();
     whole = true;
     std::streambuf* buffer = in.rdbuf();
-    if (!buffer)
+    if (!buffer || in.eof())
         return false;
     using Traits = std::istream::traits_type;
     bool any = false;
+    std::size_t skipped = 0;
     for (Traits::int_type c = buffer->sbumpc(); !Traits::eq_int_type(c, Traits::eof());
          c = buffer->sbumpc()) {
         any = true;
         if (c == '\n')
             return true;
-        if (line.size() < LONGEST_LINE)
+        if (line.size() < LONGEST_LINE) {
             line += Traits::to_char_type(c);
-        else
+        } else {
             whole = false;
+            if (++skipped > LONGEST_SKIP) {
+                // No end in sight (a stream of zeros): reading on could take for ever.
+                in.setstate(std::ios::eofbit);
+                return true;
+            }
+        }
     }
     return any;
 }
@@ -393,6 +418,11 @@ int ScriptConsole::run(std::istream& in) {
                 line.erase(0, BYTE_ORDER_MARK.size());
             if (whole) {
                 execute(line);
+            } else if (in.eof()) {
+                fail(
+                    "line " + std::to_string(number) +
+                    " is longer than 64 KiB and has no end within 1 MiB: the rest of the script is not read");
+                flush();
             } else {
                 fail("line " + std::to_string(number) + " is longer than 64 KiB");
                 flush();

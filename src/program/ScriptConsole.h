@@ -27,8 +27,9 @@ class Runtime;
 //
 // A line that is not a command, or a malformed argument, prints "error: ..." and makes the exit code 2;
 // the script runs on. "error: no ..." lines say what is not on screen and are information only. What an
-// error repeats of the line is quoted, shortened and has its control bytes escaped, so that a script
-// cannot send a terminal its own commands.
+// error repeats of the line is quoted, shortened and has its control bytes and invisible characters
+// (bidirectional controls, zero widths, byte-order marks) escaped, so that a script can neither send a
+// terminal its own commands nor make the echo read otherwise than the line.
 class ScriptConsole {
 public:
     struct Hooks {
@@ -68,6 +69,8 @@ public:
     static constexpr float FRAME = 1.0f / 60.0f;
     static constexpr float LONGEST_WAIT = 24 * 60 * 60; // a day: beyond it a script would seem to hang
     static constexpr std::size_t LONGEST_LINE = 64 * 1024;
+    // How much of an over-long line is skipped looking for its end before the script is taken to end there.
+    static constexpr std::size_t LONGEST_SKIP = 1024 * 1024;
 
     ScriptConsole(Runtime& runtime, std::ostream& out, Hooks hooks);
 
@@ -76,7 +79,9 @@ public:
     static std::optional<Command> parse(std::string_view line, std::string& error);
 
     // The next line of `in` without its end, at most LONGEST_LINE bytes of it (`whole` tells); false at the
-    // end of the input. A failed read throws std::ios_base::failure, as the stream's buffer does.
+    // end of the input. The rest of a longer line is skipped up to its end, but no further than LONGEST_SKIP
+    // bytes: past that the input counts as ended (eofbit is set on `in`, and later reads find nothing). A
+    // failed read throws std::ios_base::failure, as the stream's buffer does.
     static bool readLine(std::istream& in, std::string& line, bool& whole);
 
     // Runs one line; false once `quit` has run or the output can no longer be written.

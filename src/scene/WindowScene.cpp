@@ -23,6 +23,7 @@ constexpr const char* LAYER = "wins";
 // Drawing orders within the layer: shade, panel, buttons (their captions one above), labels, digits.
 constexpr int SHADE = -2;
 constexpr int PANEL = -1;
+static_assert(newRecord::LABEL_ORDER < SHADE, "the new-record badge draws under the windows");
 // The windows stand at the frame's centre; their parts are placed by offsets from it, design px.
 constexpr float CX = 240;
 constexpr float CY = 400;
@@ -108,8 +109,9 @@ void WindowScene::registerTemplates(Runtime& rt) {
                         auto& badge = root.add<newRecord>();
                         root.add<Sprite>().SetFlashPostion(CX, 212);
                         badge.UFont_link = font;
-                        SceneObject& ribbon = SceneKit::spriteAt(
-                            r, "Ribbon", &root, r.texture("badge_record"), LAYER, CX, 212, 10);
+                        SceneObject& ribbon =
+                            SceneKit::spriteAt(r, "Ribbon", &root, r.texture("badge_record"), LAYER, CX, 212,
+                                               newRecord::LABEL_ORDER - 1);
                         ribbon.setLocalScale({1.9f, 1.9f, 1});
                         badge.recordTxt =
                             &SceneKit::spriteAt(r, "recordTxt", &root, nullptr, LAYER, CX + 4, 218);

@@ -5,7 +5,7 @@
 #include "server/GlintServer.h"
 #include "server/PrintableText.h"
 #include "server/RequestRecorder.h"
-#include "server/SqliteStore.h"
+#include "server/ServerStore.h"
 #include "server/SyncService.h"
 
 #include <algorithm>
@@ -77,6 +77,8 @@ std::string ServerProgram::usage() {
         "Serves Glintfall's registration, online configuration and score upload on port 7538\n"
         "(--port 0: any free port) of 127.0.0.1 (--host 0.0.0.0: every address), and the\n"
         "promotion icons of --icons DIR under /images/icon/, also on --icon-port when given.\n"
+        "--db FILE is a SQLite file, made when missing; a PostgreSQL URI (postgresql://...)\n"
+        "in its place names a database that several servers may share.\n"
         "At most --max-connections (2048) connections are served at once, --max-per-address (8)\n"
         "of them from one address (0: no limit; behind a proxy, which is one address for all);\n"
         "a connection idle for --timeout (5) seconds, or that takes longer to deliver a request,\n"
@@ -169,7 +171,8 @@ int ServerProgram::run(std::ostream& out, std::ostream& err) const {
         }
         if (mode == Mode::Serve)
             return serve(out, err);
-        SqliteStore store(db);
+        const std::unique_ptr<ServerStore> opened = ServerStore::open(db, err);
+        ServerStore& store = *opened;
         if (mode == Mode::ConfigSet) {
             if (const std::optional<std::string> why = ConfigKeys::check(key, value)) {
                 err << "glintfall-server: " << *why << '\n';
@@ -202,8 +205,8 @@ int ServerProgram::serve(std::ostream& out, std::ostream& err) const {
     GlintServer::Limits fitted = limits;
     fitFileLimit(fitted, err);
 
-    SqliteStore store(db);
-    SyncService service(store);
+    const std::unique_ptr<ServerStore> store = ServerStore::open(db, err);
+    SyncService service(*store);
     std::optional<CannedReplies> canned;
     if (!replies.empty())
         canned.emplace(CannedReplies::load(replies));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -7,8 +9,10 @@
 
 namespace glint::server {
 
-// Where the server keeps its devices and its online configuration. SQLite serves one machine; a store for
-// a shared database implements the same operations. A store is used by one thread at a time.
+// Where the server keeps its devices and its online configuration: SQLite on one machine, PostgreSQL for
+// a database that several servers share. Nothing is kept in the process: every call reads or writes the
+// database, and every change is one statement, so that the database resolves two servers' changes of one
+// device. A store may be called from several threads at once; each implementation says how.
 class ServerStore {
 public:
     struct Device {
@@ -21,7 +25,14 @@ public:
         int gems = 0;
         std::string starData;
         std::string scoreData;
+
+        bool operator==(const Device&) const = default;
     };
+
+    // A "postgresql://" or "postgres://" URI opens a PostgresStore, anything else is a SQLite file (see
+    // SqliteStore). Throws std::runtime_error, saying why, when the store cannot be opened. `log` takes the
+    // store's lines while it runs.
+    static std::unique_ptr<ServerStore> open(const std::string& where, std::ostream& log);
 
     ServerStore() = default;
     ServerStore(const ServerStore&) = delete;

@@ -83,6 +83,7 @@ void SqliteStore::execute(const char* sql) {
 }
 
 std::optional<ServerStore::Device> SqliteStore::device(const std::string& phoneId) {
+    const std::lock_guard lock(mutex_);
     SqliteStatement query(db_, "SELECT phone_type, ratio, phone_name, emails, best_score, gems, star_data, "
                                "score_data FROM devices WHERE phone_id = ?1");
     query.bind(1, phoneId);
@@ -102,6 +103,7 @@ std::optional<ServerStore::Device> SqliteStore::device(const std::string& phoneI
 }
 
 bool SqliteStore::addDevice(const Device& device) {
+    const std::lock_guard lock(mutex_);
     SqliteStatement insert(db_, std::string(INSERT_DEVICE) + " ON CONFLICT (phone_id) DO NOTHING");
     bindDevice(insert, device);
     insert.run();
@@ -109,6 +111,7 @@ bool SqliteStore::addDevice(const Device& device) {
 }
 
 void SqliteStore::saveScore(const Device& device) {
+    const std::lock_guard lock(mutex_);
     SqliteStatement upsert(db_, std::string(INSERT_DEVICE) +
                                     " ON CONFLICT (phone_id) DO UPDATE SET phone_type = excluded.phone_type, "
                                     "ratio = excluded.ratio, phone_name = excluded.phone_name, "
@@ -120,6 +123,7 @@ void SqliteStore::saveScore(const Device& device) {
 }
 
 std::optional<std::string> SqliteStore::config(const std::string& key) {
+    const std::lock_guard lock(mutex_);
     SqliteStatement query(db_, "SELECT value FROM config WHERE key = ?1");
     query.bind(1, key);
     if (!query.step())
@@ -128,12 +132,14 @@ std::optional<std::string> SqliteStore::config(const std::string& key) {
 }
 
 void SqliteStore::setConfig(const std::string& key, const std::string& value) {
+    const std::lock_guard lock(mutex_);
     SqliteStatement upsert(db_, "INSERT INTO config (key, value) VALUES (?1, ?2) "
                                 "ON CONFLICT (key) DO UPDATE SET value = excluded.value");
     upsert.bind(1, key).bind(2, value).run();
 }
 
 std::vector<std::pair<std::string, std::string>> SqliteStore::configEntries() {
+    const std::lock_guard lock(mutex_);
     SqliteStatement query(db_, "SELECT key, value FROM config ORDER BY key");
     std::vector<std::pair<std::string, std::string>> entries;
     while (query.step())

@@ -3,6 +3,7 @@
 #include "server/ServerStore.h"
 
 #include <filesystem>
+#include <mutex>
 
 struct sqlite3;
 
@@ -11,6 +12,9 @@ namespace glint::server {
 // The store in one SQLite file (":memory:" for none), made when missing. A file that is not a database or
 // fails its integrity check is left as it is and the constructor throws std::runtime_error: the maker
 // decides what to do with damaged data.
+//
+// Safe to call from several threads at once: calls take turns on one connection. Servers on one machine
+// may share the file; a writer waits up to 2 s for another's write.
 class SqliteStore : public ServerStore {
 public:
     explicit SqliteStore(const std::filesystem::path& file);
@@ -28,6 +32,7 @@ private:
     bool passesCheck();
     void execute(const char* sql);
 
+    std::mutex mutex_;
     sqlite3* db_ = nullptr;
 };
 

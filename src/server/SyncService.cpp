@@ -139,21 +139,27 @@ SyncService::Reply SyncService::registration(const FormFields& form, const Confi
         body["type"] = 1;
         return reply(body);
     }
-    if (const std::optional<ServerStore::Device> known = store_.device(device.phoneId)) {
-        // A device seen before (the game was installed again): its best score and gems come back.
-        body["type"] = 2;
-        body["score"] = std::to_string(known->bestScore);
-        body["LevelScoreString"] = known->scoreData;
-        body["LevelStarString"] = known->starData;
-        if (known->gems > 0)
-            body["Gems"] = known->gems;
-        return reply(body);
+    std::optional<ServerStore::Device> known = store_.device(device.phoneId);
+    if (!known) {
+        device.gems = std::max(0, ConfigKeys::integer(settings, "welcome_gems"));
+        if (store_.addDevice(device)) {
+            body["type"] = 1;
+            if (device.gems > 0)
+                body["Gems"] = device.gems;
+            return reply(body);
+        }
+        // Another server registered it or took an upload from it since the look-up: the database has it.
+        known = store_.device(device.phoneId);
+        if (!known)
+            throw std::runtime_error("a device that another server added is gone");
     }
-    device.gems = std::max(0, ConfigKeys::integer(settings, "welcome_gems"));
-    store_.addDevice(device);
-    body["type"] = 1;
-    if (device.gems > 0)
-        body["Gems"] = device.gems;
+    // A device seen before (the game was installed again): its best score and gems come back.
+    body["type"] = 2;
+    body["score"] = std::to_string(known->bestScore);
+    body["LevelScoreString"] = known->scoreData;
+    body["LevelStarString"] = known->starData;
+    if (known->gems > 0)
+        body["Gems"] = known->gems;
     return reply(body);
 }
 

@@ -1,70 +1,25 @@
 #include "data/PrefStore.h"
 
+#include "StoreFiles.h"
 #include "data/GameData.h"
 #include "data/MemoryPrefStore.h"
 #include "data/SqlitePrefStore.h"
 #include "runtime/Log.h"
 
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
 #include <csignal>
-#include <cstdlib>
-#include <fstream>
 
 using namespace glint;
-namespace fs = std::filesystem;
+using namespace glint::test;
 
 namespace {
 
 const DateTime NOW{2024, 1, 31, 23, 59, 59};
-
-// A temporary folder for the test's data folders, removed afterwards.
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "glintfall-prefs-XXXXXX").string();
-        const char* made = ::mkdtemp(pattern.data());
-        EXPECT_NE(made, nullptr);
-        path = pattern;
-    }
-    ~TempFolder() {
-        std::error_code error;
-        for (const auto& entry : fs::recursive_directory_iterator(path, error))
-            if (entry.is_directory(error))
-                fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, error);
-        fs::remove_all(path, error);
-    }
-    fs::path path;
-};
-
-std::string contents(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeFile(const fs::path& file, const std::string& bytes) {
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-unsigned mode(const fs::path& path) {
-    struct stat info {};
-    ::stat(path.c_str(), &info);
-    return info.st_mode & 07777;
-}
-
-std::vector<fs::path> filesIn(const fs::path& folder) {
-    std::vector<fs::path> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // The store's contract, the same for the in-memory and the SQLite store.
 template <class Store> class PrefStoreContract : public ::testing::Test {
@@ -176,6 +131,32 @@ TEST_F(SqliteStore, MakesItsFolderForTheOwnerAloneAndKeepsValuesAcrossRuns) {
     sqlite3_close(db);
 }
 
+// Only the folders the path really needs are made: a part that ".." takes back is not one of them, and a
+// link leads where the system takes it.
+TEST_F(SqliteStore, MakesOnlyTheFoldersThatThePathNeeds) {
+    fs::create_directories(temp.path / "real" / "deep");
+    fs::create_directory_symlink(temp.path / "real" / "deep", temp.path / "link");
+    const struct {
+        fs::path given;
+        fs::path made;
+        std::vector<fs::path> absent;
+    } cases[] = {
+        {"a/../b", "b", {"a"}},
+        {"a/./c/../../d/", "d", {"a"}},
+        {"link/../e", "real/e", {"e"}},
+        {"f/g/..", "f", {"f/g"}},
+    };
+    for (const auto& c : cases) {
+        data = temp.path / c.given;
+        EXPECT_TRUE(open()->persistent()) << c.given;
+        EXPECT_TRUE(fs::exists(temp.path / c.made / "prefs.db")) << c.given;
+        EXPECT_EQ(mode(temp.path / c.made), 0700u) << c.given;
+        for (const fs::path& absent : c.absent)
+            EXPECT_FALSE(fs::exists(temp.path / absent)) << c.given << ": " << absent;
+    }
+    EXPECT_EQ(lines(), 0u);
+}
+
 TEST_F(SqliteStore, AnExistingFolderKeepsItsAccess) {
     fs::create_directory(data);
     fs::permissions(data, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
@@ -194,8 +175,8 @@ TEST_F(SqliteStore, TwoGamesOnOneStoreSeeEachOthersWritesAndTheLastWins) {
     EXPECT_EQ(lines(), 0u);
 }
 
-// Damage of three kinds: bytes that are no database, a database whose pages are smashed, and a database of
-// another program that happens to have the name.
+// Damage of several kinds: bytes that are no database, a database whose pages are smashed, and databases
+// of another program (or of another shape) that happen to have the name.
 TEST_F(SqliteStore, ADamagedStoreIsKeptAsideAndAFreshOneIsMadeWithOneLogLine) {
     const auto garbage = [](const fs::path& file) { writeFile(file, std::string(3000, 'x')); };
     const auto smashed = [](const fs::path& file) {
@@ -218,7 +199,24 @@ TEST_F(SqliteStore, ADamagedStoreIsKeptAsideAndAFreshOneIsMadeWithOneLogLine) {
         sqlite3_exec(db, "CREATE TABLE prefs (name TEXT, score INTEGER)", nullptr, nullptr, nullptr);
         sqlite3_close(db);
     };
-    const std::function<void(const fs::path&)> damages[] = {garbage, smashed, foreign};
+    // The game's table but for one character: every integer but the largest could be kept...
+    const auto oneOff = [](const fs::path& file) {
+        std::string table = GAME_TABLE;
+        table.replace(table.find("2147483647"), 10, "2147483646");
+        OtherConnection(file).exec(table + "; INSERT INTO prefs VALUES ('HIGHSCORES_0', 900)");
+    };
+    // ... the game's table with a trigger that drops every write, and the game's table tagged by another
+    // program.
+    const auto trigger = [](const fs::path& file) {
+        OtherConnection(file).exec(
+            std::string(GAME_TABLE) +
+            "; CREATE TRIGGER drop_all AFTER INSERT ON prefs BEGIN DELETE FROM prefs; END");
+    };
+    const auto tagged = [](const fs::path& file) {
+        OtherConnection(file).exec(std::string(GAME_TABLE) + "; PRAGMA application_id = 1234");
+    };
+    const std::function<void(const fs::path&)> damages[] = {garbage, smashed, foreign,
+                                                            oneOff,  trigger, tagged};
     for (const auto& damage : damages) {
         TempFolder folder;
         data = folder.path / "glintfall";
@@ -266,47 +264,134 @@ TEST_F(SqliteStore, AFolderThatCannotBeMadeGivesAnInMemoryStoreAndOneLogLine) {
     EXPECT_NE(log.captured()[0].text.find("scores will not be kept"), std::string::npos);
 }
 
-// The checks run in a child process; as root it gives up its rights first, since root writes anywhere.
-// The exit code is the number of the first check that failed.
-int openReadOnly(const fs::path& data, bool withStore) {
-    constexpr unsigned NOBODY = 65534;
-    if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(NOBODY) != 0 || ::setuid(NOBODY) != 0))
-        return 10;
-    Log log;
-    log.setSink(nullptr);
-    log.startCapture();
-    auto store = PrefStore::open(data, log, NOW);
-    if (store->persistent())
-        return 1;
-    store->setInt("HIGHSCORES_0", 90);
-    if (store->getInt("HIGHSCORES_0") != 90)
-        return 2;
-    if (log.captured().size() != 1 || !log.contains("scores will not be kept"))
-        return 3;
-    // An unwritable store is no damaged one: it stays where it is.
-    const std::vector<fs::path> expected =
-        withStore ? std::vector<fs::path>{"prefs.db"} : std::vector<fs::path>{};
-    if (filesIn(data) != expected)
-        return 4;
-    return 0;
+// A store this run may not write, on a disk as the player left it: the folder or the file read-only, with
+// or without a log that still holds the last writes. Its saved data is read, the run's writes are kept in
+// memory, and nothing is made or changed beside it; once it is writable again it is used as ever.
+TEST_F(SqliteStore, AStoreThatCannotBeWrittenIsReadAndLeftAsItWas) {
+    const struct {
+        const char* what;
+        bool store;
+        bool logLeft; // the last write is still in the write-ahead log
+        unsigned fileMode;
+        unsigned folderMode;
+    } cases[] = {
+        {"read-only folder", true, false, 0600, 0500},
+        {"read-only folder, log left", true, true, 0600, 0500},
+        {"read-only file", true, false, 0400, 0700},
+        {"read-only file, log left", true, true, 0400, 0700},
+        {"read-only file and folder", true, false, 0400, 0500},
+        {"read-only folder, no store", false, false, 0600, 0500},
+    };
+    for (const auto& c : cases) {
+        TempFolder folder;
+        const fs::path dir = folder.path / "glintfall";
+        const fs::path file = dir / "prefs.db";
+        const std::string found = asUser(folder.path, [&]() -> std::string {
+            Log quiet;
+            quiet.setSink(nullptr);
+            if (c.store) {
+                auto store = PrefStore::open(dir, quiet, NOW);
+                store->setInt("HIGHSCORES_0", 1200);
+                store->setString("UserEmails", "player@example.org");
+            } else if (!fs::create_directory(dir)) {
+                return "no folder";
+            }
+            if (c.logLeft) {
+                // Another game's last write, still in the log when it ended.
+                OtherConnection other(file);
+                sqlite3_db_config(other.db(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+                other.exec("UPDATE prefs SET value = 1500 WHERE key = 'HIGHSCORES_0'");
+            }
+            const int best = !c.store ? 0 : c.logLeft ? 1500 : 1200;
+            if (c.store)
+                ::chmod(file.c_str(), c.fileMode);
+            ::chmod(dir.c_str(), c.folderMode);
+            const auto before = snapshot(dir);
+            if (c.logLeft && before.size() != 3)
+                return "the log was not left";
+
+            Log log;
+            log.setSink(nullptr);
+            log.startCapture();
+            auto store = PrefStore::open(dir, log, NOW);
+            std::string wrong;
+            if (store->persistent())
+                wrong += " takes itself for persistent;";
+            if (store->getInt("HIGHSCORES_0") != best)
+                wrong += " best " + std::to_string(store->getInt("HIGHSCORES_0")) + ";";
+            if (c.store && store->getString("UserEmails") != "player@example.org")
+                wrong += " the account name is lost;";
+            store->setInt("HIGHSCORES_0", 2000);
+            if (store->getInt("HIGHSCORES_0") != 2000)
+                wrong += " forgets this run's write;";
+            if (log.captured().size() != 1 || !log.contains("scores will not be kept"))
+                wrong += " says " + std::to_string(log.captured().size()) + " lines;";
+            store.reset();
+            if (snapshot(dir) != before)
+                wrong += " changed the folder;";
+
+            // Writable again: a store like any other.
+            ::chmod(dir.c_str(), 0700);
+            if (c.store)
+                ::chmod(file.c_str(), 0600);
+            store = PrefStore::open(dir, log, NOW);
+            store->setInt("Rated", 1);
+            store = PrefStore::open(dir, log, NOW);
+            if (!store->persistent() || store->getInt("HIGHSCORES_0") != best || store->getInt("Rated") != 1)
+                wrong += " is not used again once writable;";
+            if (log.captured().size() != 1)
+                wrong += " complains once writable: " + log.captured().back().text;
+            return wrong;
+        });
+        EXPECT_EQ(found, "") << c.what;
+    }
 }
 
-TEST_F(SqliteStore, AReadOnlyFolderGivesAnInMemoryStoreAndLeavesTheStoreAlone) {
-    GTEST_FLAG_SET(death_test_style, "fast");
-    for (bool withStore : {false, true}) {
-        TempFolder folder;
-        fs::permissions(folder.path, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
-        const fs::path readOnly = folder.path / "glintfall";
-        if (withStore) {
-            auto store = PrefStore::open(readOnly, log, NOW);
-            store->setInt("HIGHSCORES_0", 1200);
-        } else {
-            fs::create_directory(readOnly);
+// A journal that an earlier run made while the file was read-only takes the file's access; once the file
+// is writable again, the journal must not keep the store from being written.
+TEST_F(SqliteStore, AJournalLeftUnwritableByAnEarlierRunDoesNotKeepTheStoreFromWriting) {
+    const fs::path file = data / "prefs.db";
+    const std::string found = asUser(temp.path, [&]() -> std::string {
+        Log quiet;
+        quiet.setSink(nullptr);
+        PrefStore::open(data, quiet, NOW)->setInt("HIGHSCORES_0", 1200);
+        ::chmod(file.c_str(), 0444);
+        {
+            sqlite3* db = nullptr;
+            sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+            sqlite3_exec(db, "SELECT * FROM prefs", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
         }
-        ::chmod(readOnly.c_str(), 0555);
-        EXPECT_EXIT(std::exit(openReadOnly(readOnly, withStore)), ::testing::ExitedWithCode(0), "")
-            << (withStore ? "with a store" : "empty");
-        EXPECT_EQ(lines(), 0u);
+        if (mode(file.string() + "-shm") != 0444 || mode(file.string() + "-wal") != 0444)
+            return "no read-only journal to start from";
+        ::chmod(file.c_str(), 0600);
+        auto store = PrefStore::open(data, quiet, NOW);
+        store->setInt("HIGHSCORES_0", 1300);
+        store = PrefStore::open(data, quiet, NOW);
+        return store->persistent() && store->getInt("HIGHSCORES_0") == 1300 ? "" : "the write was not kept";
+    });
+    EXPECT_EQ(found, "");
+}
+
+// The saved data holds the player's account names: in a folder that others may read, the store and its
+// journal are still the owner's alone, whether made now or by an earlier version with open access.
+TEST_F(SqliteStore, TheStoreAndItsJournalAreForTheOwnerAlone) {
+    for (const bool earlier : {false, true}) {
+        TempFolder folder;
+        data = folder.path / "glintfall";
+        fs::create_directory(data);
+        ::chmod(data.c_str(), 0755);
+        const fs::path file = data / "prefs.db";
+        if (earlier) {
+            OtherConnection other(file);
+            other.exec(std::string("PRAGMA journal_mode = WAL;") + GAME_TABLE + ";");
+            ::chmod(file.c_str(), 0644);
+        }
+        auto store = open();
+        store->setString("UserEmails", "player@example.org");
+        for (const char* suffix : {"", "-wal", "-shm"})
+            EXPECT_EQ(mode(file.string() + suffix), 0600u) << suffix << (earlier ? ", earlier store" : "");
+        EXPECT_EQ(mode(data), 0755u) << "a folder that was there keeps its access";
     }
 }
 

@@ -243,3 +243,23 @@ TEST_F(AnimFixture, ARestingShakeSleepsUntilItsNextShake) {
     shakes(*this, 1);
     EXPECT_EQ(anim.nextDueIn(), std::numeric_limits<float>::infinity());
 }
+
+TEST_F(AnimFixture, ItsRandomRestsAndDistancesLeaveTheBoardsStreamAlone) {
+    const struct {
+        const char* name;
+        ParamsPtr para;
+    } cases[] = {
+        {"shake", Params::make({{"Type", 4}, {"StartDelay", 0.5f}, {"CenterPaused", 8.0f}})},
+        {"random bob", Params::make({{"Type", 1}, {"RanPos", 1}, {"UpTime", 0.1f}, {"DownTime", 0.1f}})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Random board = rt.random();
+        Random visual = rt.visualRandom();
+        rt.create(c.name, &parent).add<BaseSpriteAnim>().init(c.para);
+        for (int i = 0; i < 30 * 32; ++i)
+            rt.step(DT);
+        EXPECT_EQ(rt.random().next(), board.next());
+        EXPECT_NE(rt.visualRandom().next(), visual.next()) << "it draws from the visual stream";
+    }
+}

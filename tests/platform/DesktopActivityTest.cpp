@@ -84,13 +84,19 @@ TEST_F(DesktopActivityTest, LogsEveryCommandAndToastsWhatAPlayerWouldSee) {
     EXPECT_EQ(rt().find("Toast"), nullptr);
 }
 
-TEST_F(DesktopActivityTest, ReportsTheAccountNameWithTheFirstCommand) {
+TEST_F(DesktopActivityTest, ReportsOnlyTheAccountNameThePlayerChoseWithTheFirstCommand) {
+    bridge().ShowAd();
+    rt().step();
+    EXPECT_EQ(GameData::UserEmails, "") << "no name is chosen: none is reported, least of all the login name";
+    EXPECT_EQ(storedString("UserEmails"), "");
+
+    startRun();
+    activity().sharedName = "player@example.org";
     bridge().ShowAd();
     EXPECT_EQ(GameData::UserEmails, "") << "answers come between frames";
     rt().step();
-    EXPECT_FALSE(DesktopActivity::accountName().empty());
-    EXPECT_EQ(GameData::UserEmails, DesktopActivity::accountName());
-    EXPECT_EQ(storedString("UserEmails"), DesktopActivity::accountName());
+    EXPECT_EQ(GameData::UserEmails, "player@example.org");
+    EXPECT_EQ(storedString("UserEmails"), "player@example.org");
 }
 
 TEST_F(DesktopActivityTest, AnswersGetNetWorkFromWhetherTheServerTakesAConnection) {

@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <limits>
 #include <mutex>
 #include <optional>
@@ -78,6 +81,55 @@ TEST_F(HttpClientTest, AWindowSleepsOnlyWhileNoTransferIsOpen) {
     EXPECT_EQ(runtime.nextDueIn(), std::numeric_limits<float>::infinity());
 }
 
+TEST_F(HttpClientTest, AWindowSleepsWhileATransferWaitsAndWakesWhenItsAnswerComes) {
+    std::promise<void> asked, answer;
+    std::shared_future<void> answered = answer.get_future().share();
+    web.server.Get("/slow", [&](const httplib::Request&, httplib::Response& res) {
+        asked.set_value();
+        answered.wait();
+        res.set_content("late", "text/plain");
+    });
+    web.start();
+    std::mutex lock;
+    std::condition_variable woken;
+    int wakeUps = 0;
+    runtime.setWakeUp([&] {
+        const std::lock_guard guard(lock);
+        ++wakeUps;
+        woken.notify_all();
+    });
+
+    std::optional<HttpClient::Reply> reply;
+    client.get(owner, web.url("/slow"), HttpClient::JSON_LIMIT,
+               [&](const HttpClient::Reply& r) { reply = r; });
+    // Stepped as the window would, until the server has the request.
+    std::future<void> arrived = asked.get_future();
+    for (int i = 0; i < 400 && arrived.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready;
+         ++i)
+        runtime.step();
+    ASSERT_EQ(arrived.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+    // Nothing for the loop to do until the answer comes or one of curl's timers (the connection's, the
+    // time limit) runs out: it may sleep.
+    for (int i = 0; i < 10 && runtime.nextDueIn() == 0; ++i)
+        runtime.step();
+    EXPECT_GT(runtime.nextDueIn(), 0);
+    {
+        const std::lock_guard guard(lock);
+        wakeUps = 0;
+    }
+
+    answer.set_value();
+    {
+        std::unique_lock guard(lock);
+        ASSERT_TRUE(woken.wait_for(guard, std::chrono::seconds(20), [&] { return wakeUps > 0; }))
+            << "the answer wakes the loop";
+    }
+    EXPECT_EQ(runtime.nextDueIn(), 0);
+    ASSERT_TRUE(stepUntil(runtime, [&] { return reply.has_value(); }));
+    EXPECT_EQ(reply->body, "late");
+    runtime.setWakeUp({});
+}
+
 TEST_F(HttpClientTest, PostSendsTheFormFieldsInOrderAndEscaped) {
     std::mutex lock;
     std::string body;
@@ -109,6 +161,33 @@ TEST_F(HttpClientTest, PostSendsTheFormFieldsInOrderAndEscaped) {
         ASSERT_EQ(params.count(name), 1u) << name;
         EXPECT_EQ(params.find(name)->second, value) << name;
     }
+}
+
+TEST_F(HttpClientTest, AGetFollowsARedirectAndAPostDoesNot) {
+    std::atomic<int> moved{0};
+    for (const char* path : {"/moved", "/form"}) {
+        web.server.Get(path,
+                       [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/there"); });
+        web.server.Post(path,
+                        [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/there"); });
+    }
+    web.server.Get("/there", [&](const httplib::Request&, httplib::Response& res) {
+        ++moved;
+        res.set_content(R"({"state":"success","iosid":"from the GET"})", "application/json");
+    });
+    web.start();
+
+    EXPECT_EQ(fetch(web.url("/moved")).body, R"({"state":"success","iosid":"from the GET"})");
+    EXPECT_EQ(moved, 1);
+
+    std::optional<HttpClient::Reply> reply;
+    client.post(owner, web.url("/form"), {{"synctype", "branddata"}}, HttpClient::JSON_LIMIT,
+                [&](const HttpClient::Reply& r) { reply = r; });
+    ASSERT_TRUE(stepUntil(runtime, [&] { return reply.has_value(); }));
+    EXPECT_NE(reply->error.find("redirect (302)"), std::string::npos) << reply->error;
+    EXPECT_EQ(reply->body, "");
+    EXPECT_LT(reply->progress, 1);
+    EXPECT_EQ(moved, 1) << "the form is not sent on as a GET";
 }
 
 TEST_F(HttpClientTest, FileAddressesAreRead) {

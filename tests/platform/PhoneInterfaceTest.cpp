@@ -115,6 +115,38 @@ TEST_F(PhoneInterfaceTest, TheFirstRunRegistersAndTheNextFetchesTheConfiguration
     EXPECT_EQ(events()[0].state, "success");
 }
 
+TEST_F(PhoneInterfaceTest, AnAppIdThatSpellsIosidIsNoRateId) {
+    // The server leaves the rate id out while it has none; the promoted app's id holds the word.
+    serverConfig(db(), "TuiAppId", "com.iosidea.app");
+    serverConfig(db(), "FlowTuiAppleId", "com.example.flow");
+    startServer();
+    startRun();
+    checkServiceData();
+    ASSERT_TRUE(settle());
+    for (int start = 0; start < 2; ++start) {
+        startRun();
+        checkServiceData();
+        ASSERT_TRUE(settle());
+        ASSERT_EQ(events().size(), 1u) << "start " << start;
+        EXPECT_EQ(events()[0].state, "success");
+        EXPECT_EQ(storedString("tujian_appId"), "com.iosidea.app");
+        EXPECT_EQ(storedString("flowtui_appleId"), "com.example.flow") << "the items after it are applied";
+        EXPECT_EQ(GameData::RateAppId, "");
+    }
+}
+
+TEST_F(PhoneInterfaceTest, TheDesktopSendsNoAccountNameToTheServer) {
+    startServer();
+    startRun();
+    checkServiceData(); // asks the stand-in for the network, which answers the account question too
+    ASSERT_TRUE(settle());
+    bridge().SaveLeveStarAndScore(10, "1", "1");
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(received().size(), 2u);
+    for (const Fields& post : received())
+        EXPECT_EQ(field(post, "Emails"), "") << field(post, "synctype");
+}
+
 TEST_F(PhoneInterfaceTest, GemsAreGrantedOnceAndAKnownDeviceGetsItsBestScoreBack) {
     serverConfig(db(), "welcome_gems", "5");
     startServer();
@@ -214,6 +246,9 @@ TEST_F(PhoneInterfaceTest, TheAddressTakesThePortWithOrWithoutTheFinalSlash) {
              {"http://127.0.0.1:8080/", "http://127.0.0.1:7538"},
              {"http://127.0.0.1:8080", "http://127.0.0.1:7538"},
              {"http://example.com/api:9/", "http://example.com/api:9:7538"},
+             {"http://[::1]/", "http://[::1]:7538"},
+             {"http://[::1]:8080/", "http://[::1]:7538"},
+             {"http://[2001:db8::7]", "http://[2001:db8::7]:7538"},
          }) {
         GameData::ServerHost = host;
         EXPECT_EQ(PhoneInterface::requestAddress(), address) << host;

@@ -156,8 +156,8 @@ TEST(UHttpNames, GetFileName) {
 }
 
 TEST_F(UHttpTest, AnIconComesFromTheWebOnceAndFromTheCacheAfter) {
-    const std::string bmp = pictureFile(3, 2, false);
-    serve("/images/icon/app7.png", bmp);
+    const std::string sent = pictureFile(3, 2, true);
+    serve("/images/icon/app7.png", sent);
 
     Loader first = loader();
     first.http.Read("app7.png", UHttp::image, true, false, iconPath());
@@ -177,8 +177,8 @@ TEST_F(UHttpTest, AnIconComesFromTheWebOnceAndFromTheCacheAfter) {
     int w = 0, h = 0, n = 0, bw = 0, bh = 0, bn = 0;
     stbi_uc* cached = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(png.data()),
                                             static_cast<int>(png.size()), &w, &h, &n, 4);
-    stbi_uc* original = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bmp.data()),
-                                              static_cast<int>(bmp.size()), &bw, &bh, &bn, 4);
+    stbi_uc* original = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(sent.data()),
+                                              static_cast<int>(sent.size()), &bw, &bh, &bn, 4);
     ASSERT_TRUE(cached && original);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(cached), 3 * 2 * 4),
               std::string(reinterpret_cast<char*>(original), 3 * 2 * 4));
@@ -320,9 +320,10 @@ TEST_F(UHttpTest, CacheNamesThatAreNotPlainFileNamesAreRefused) {
 TEST_F(UHttpTest, FailedDownloadsAreReportedAndNotCached) {
     serve("/images/icon/text.png", "this is not a picture");
     serve("/images/icon/wide.png", pictureFile(UHttp::IMAGE_SIDE_LIMIT + 1, 1, true));
-    const std::string heavy = pictureFile(1700, 1700, false); // a picture of fine size in too many bytes
-    ASSERT_GT(heavy.size(), HttpClient::IMAGE_LIMIT);
-    serve("/images/icon/heavy.bmp", heavy);
+    // A picture of fine size in too many bytes.
+    std::string heavy = pictureFile(4, 4, true);
+    heavy.append(HttpClient::IMAGE_LIMIT, '\0');
+    serve("/images/icon/heavy.png", heavy);
     serve("/GameConfig/long.json", std::string(HttpClient::JSON_LIMIT + 1, ' '));
     SilentServer silent;
     HttpClient::of(runtime).setTimeout(0.3);
@@ -334,7 +335,7 @@ TEST_F(UHttpTest, FailedDownloadsAreReportedAndNotCached) {
         {"gone.png", UHttp::image, iconPath()},
         {"text.png", UHttp::image, iconPath()},
         {"wide.png", UHttp::image, iconPath()},
-        {"heavy.bmp", UHttp::image, iconPath()},
+        {"heavy.png", UHttp::image, iconPath()},
         {"long.json", UHttp::json, web.url("/GameConfig/")},
         {"silent.png", UHttp::image, silent.url()},
         {"silent.json", UHttp::json, silent.url()},
@@ -347,6 +348,8 @@ TEST_F(UHttpTest, FailedDownloadsAreReportedAndNotCached) {
         EXPECT_EQ(l.http.texture, nullptr) << c.fileName;
     }
     EXPECT_EQ(cacheFiles(), Names{});
+    EXPECT_TRUE(runtime.log().contains("loader: cannot read " + iconPath() + "gone.png: "))
+        << "each failure says what could not be read";
     // The next read with the check tries the web again.
     serve("/images/icon/gone.png", pictureFile(2, 2, true));
     Loader again = loader();
@@ -356,17 +359,115 @@ TEST_F(UHttpTest, FailedDownloadsAreReportedAndNotCached) {
     EXPECT_EQ(hits("/images/icon/gone.png"), 2);
 }
 
-TEST_F(UHttpTest, ADamagedCacheFileFailsAndStays) {
+TEST_F(UHttpTest, ACachedPictureThatCannotBeUnpackedIsFetchedAgain) {
     fs::create_directories(cache);
-    std::ofstream(cache / "broken.png", std::ios::binary) << "not a png";
-    for (int read = 0; read < 2; ++read) {
+    const std::string damaged[] = {"not a png", pictureFile(2, 2, true).substr(0, 40)};
+    for (const std::string& bytes : damaged) {
+        std::ofstream(cache / "broken.png", std::ios::binary) << bytes;
+        serve("/images/icon/broken.png", pictureFile(2, 2, true));
+        const int before = hits("/images/icon/broken.png");
         Loader l = loader();
         l.http.Read("broken.png", UHttp::image, true, false, iconPath());
         settle(l);
-        EXPECT_EQ(l.watcher.events, Events{"error"});
+        EXPECT_EQ(l.watcher.events, Events{"completed"});
+        EXPECT_EQ(hits("/images/icon/broken.png"), before + 1);
+        EXPECT_EQ(readFile(cache / "broken.png").substr(0, 8), "\x89PNG\r\n\x1a\n") << "and cached anew";
+        Loader next = loader();
+        next.http.Read("broken.png", UHttp::image, true, false, iconPath());
+        settle(next);
+        EXPECT_EQ(next.watcher.events, Events{"completed"});
+        EXPECT_EQ(hits("/images/icon/broken.png"), before + 1) << "the next start reads the cache";
     }
-    EXPECT_EQ(cacheFiles(), Names{"broken.png"});
-    EXPECT_EQ(allHits(), 0);
+
+    // When the web has nothing either, the read fails, once, and the damaged file waits for a better day.
+    std::ofstream(cache / "gone.png", std::ios::binary) << "not a png";
+    Loader l = loader();
+    l.http.Read("gone.png", UHttp::image, true, false, iconPath());
+    settle(l);
+    EXPECT_EQ(l.watcher.events, Events{"error"});
+    EXPECT_EQ(hits("/images/icon/gone.png"), 1);
+}
+
+TEST_F(UHttpTest, OnlyAPngOfAModestSizeIsTaken) {
+    const auto bigEndian = [](std::uint32_t v) {
+        return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                           static_cast<char>(v)};
+    };
+    // What other decoders would unpack into pictures of 4000 x 4000 from a few bytes.
+    const std::string hdr =
+        "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 4000 +X 4000\n" + std::string(100, '\x7f');
+    const std::string psd = std::string("8BPS\0\1\0\0\0\0\0\0\0\3", 14) + bigEndian(4000) + bigEndian(4000) +
+                            std::string("\0\x08\0\3", 4) + std::string(14, '\0');
+    // PNGs whose header promises more than their data holds, and one cut short.
+    const auto claiming = [&](std::uint32_t side) {
+        std::string png = pictureFile(4, 4, true);
+        return png.replace(16, 8, bigEndian(side) + bigEndian(side));
+    };
+    const std::string whole = pictureFile(8, 8, true);
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"huge.png", claiming(4096)},
+        {"tall.png", pictureFile(1, UHttp::IMAGE_SIDE_LIMIT + 1, true)},
+        {"picture.bmp.png", pictureFile(4, 4, false)},
+        {"radiance.png", hdr},
+        {"photoshop.png", psd},
+        {"lying.png", claiming(900)},
+        {"short.png", whole.substr(0, whole.size() - 20)},
+    };
+    for (const auto& c : cases) {
+        serve(std::string("/images/icon/") + c.name, c.bytes);
+        Loader l = loader();
+        l.http.Read(c.name, UHttp::image, true, false, iconPath());
+        settle(l);
+        EXPECT_EQ(l.watcher.events, Events{"error"}) << c.name;
+        EXPECT_EQ(l.http.texture, nullptr) << c.name;
+    }
+    EXPECT_EQ(cacheFiles(), Names{});
+
+    serve("/images/icon/largest.png", pictureFile(UHttp::IMAGE_SIDE_LIMIT, 2, true));
+    Loader l = loader();
+    l.http.Read("largest.png", UHttp::image, true, false, iconPath());
+    settle(l);
+    EXPECT_EQ(l.watcher.events, Events{"completed"});
+}
+
+TEST_F(UHttpTest, APictureIsUnpackedOffTheFrameThatReceivesIt) {
+    serve("/images/icon/a.png", pictureFile(16, 16, true));
+    Loader l = loader();
+    l.http.Read("a.png", UHttp::image, true, false, iconPath());
+    ASSERT_TRUE(test::stepUntil(runtime, [&] { return !HttpClient::of(runtime).busy(); }));
+    EXPECT_TRUE(l.watcher.events.empty()) << "the frame that received the file did not unpack it";
+    EXPECT_GE(runtime.pendingPosts(), 1u) << "work of the run time's does";
+    runtime.step(); // and a headless frame waits for it
+    EXPECT_EQ(l.watcher.events, Events{"completed"});
+}
+
+TEST_F(UHttpTest, LongNamesAndNamesWithSpacesAreFetchedAndCached) {
+    for (const std::string& name :
+         {std::string(200, 'a') + ".png", std::string(236, 'b') + ".png", std::string(251, 'c') + ".png",
+          std::string("my icon #2?.png"), std::string("\xc3\xbc.png")}) {
+        serve("/images/icon/" + name, pictureFile(2, 2, true));
+        for (int read = 0; read < 2; ++read) {
+            Loader l = loader();
+            l.http.Read(name, UHttp::image, true, false, iconPath());
+            settle(l);
+            EXPECT_EQ(l.watcher.events, Events{"completed"}) << name.size() << " " << name;
+            EXPECT_EQ(hits("/images/icon/" + name), 1) << name.size() << " " << name << ": once, then cached";
+        }
+        EXPECT_TRUE(fs::exists(cache / name)) << name;
+    }
+    // A text too, cached under the name it is looked for by.
+    serve("/GameConfig/my config.json", "{}");
+    for (int read = 0; read < 2; ++read) {
+        Loader l = loader();
+        l.http.Read("my config.json", UHttp::json, true, false, web.url("/GameConfig/"));
+        settle(l);
+        EXPECT_EQ(l.watcher.events, Events{"completed"});
+        EXPECT_EQ(hits("/GameConfig/my config.json"), 1);
+    }
+    EXPECT_EQ(cacheFiles().size(), 6u) << "nothing half-written is left";
 }
 
 TEST_F(UHttpTest, DisposingDuringAReadEndsIt) {

@@ -55,7 +55,7 @@ TEST(CommandLine, ReadsEveryFlagInBothForms) {
     EXPECT_EQ(cl->screenHeight, 1920);
     EXPECT_EQ(cl->dataDir, "/tmp/d");
     EXPECT_EQ(cl->platform, "iphone");
-    EXPECT_EQ(cl->server, "http://example.test");
+    EXPECT_EQ(cl->server, "http://example.test/");
     EXPECT_EQ(cl->serverPort, 8000);
     EXPECT_FLOAT_EQ(cl->seconds, 2.5f);
 }
@@ -67,12 +67,38 @@ TEST(CommandLine, AScriptImpliesHeadless) {
     EXPECT_EQ(cl->script, "-");
 }
 
-TEST(CommandLine, DataDirFollowsXdgDataHome) {
-    Env env;
-    env.vars["XDG_DATA_HOME"] = "/data/xdg";
-    EXPECT_EQ(parse({}, nullptr, env)->dataDir, "/data/xdg/glintfall");
-    env.vars["XDG_DATA_HOME"] = "relative/is/ignored";
-    EXPECT_EQ(parse({}, nullptr, env)->dataDir, "/home/ada/.local/share/glintfall");
+// The saved data and the cache (what can be made again) live apart; a data folder given on the command
+// line holds both, so that a run touches nothing outside it.
+TEST(CommandLine, TheDataAndCacheFoldersFollowXdgUnlessADataFolderIsGiven) {
+    const struct {
+        std::map<std::string, std::string> vars;
+        std::vector<std::string> args;
+        const char* data;
+        const char* cache;
+    } cases[] = {
+        {{{"HOME", "/home/ada"}}, {}, "/home/ada/.local/share/glintfall", "/home/ada/.cache/glintfall"},
+        {{{"HOME", "/home/ada"}, {"XDG_DATA_HOME", "/data/xdg"}, {"XDG_CACHE_HOME", "/cache/xdg"}},
+         {},
+         "/data/xdg/glintfall",
+         "/cache/xdg/glintfall"},
+        {{{"HOME", "/home/ada"}, {"XDG_DATA_HOME", "relative/is/ignored"}, {"XDG_CACHE_HOME", "so/is/this"}},
+         {},
+         "/home/ada/.local/share/glintfall",
+         "/home/ada/.cache/glintfall"},
+        {{{"HOME", "/home/ada"}, {"XDG_CACHE_HOME", "/cache/xdg"}},
+         {"--data-dir", "/tmp/d"},
+         "/tmp/d",
+         "/tmp/d/cache"},
+        {{}, {}, ".glintfall", ".glintfall/cache"},
+    };
+    for (const auto& c : cases) {
+        Env env;
+        env.vars = c.vars;
+        const auto cl = parse(c.args, nullptr, env);
+        ASSERT_TRUE(cl);
+        EXPECT_EQ(cl->dataDir, c.data);
+        EXPECT_EQ(cl->cacheDir, c.cache) << c.data;
+    }
 }
 
 TEST(CommandLine, BadFlagsAreRefusedWithAReason) {
@@ -107,6 +133,54 @@ TEST(CommandLine, BadFlagsAreRefusedWithAReason) {
         std::string error;
         EXPECT_FALSE(parse(c.args, &error)) << c.args[0];
         EXPECT_NE(error.find(c.says), std::string::npos) << c.args[0] << ": " << error;
+    }
+}
+
+TEST(CommandLine, TheServerAddressIsNormalisedOrRefused) {
+    struct Case {
+        std::string given;
+        std::string server; // empty: refused
+        std::string says;
+    };
+    const Case cases[] = {
+        {"http://example.com/", "http://example.com/", ""},
+        {"http://example.com", "http://example.com/", ""},
+        {"HTTPS://Example.COM", "https://example.com/", ""},
+        {"http://127.0.0.1:8080", "http://127.0.0.1:8080/", ""},
+        {"http://[::1]/", "http://[::1]/", ""},
+        {"http://[2001:db8::7]:8080", "http://[2001:db8::7]:8080/", ""},
+        {"http://game-server.example.org:7538/", "http://game-server.example.org:7538/", ""},
+        {"file:///some/file", "", "http:// or https://"},
+        {"ftp://example.com/", "", "http:// or https://"},
+        {"example.com", "", "http:// or https://"},
+        {"", "", "http:// or https://"},
+        {"http://example.com/game/", "", "base address alone"},
+        {"http://example.com/game", "", "base address alone"},
+        {"http://example.com//", "", "base address alone"},
+        {"http://example.com/?x=1", "", "base address alone"},
+        {"http://example.com#top", "", "base address alone"},
+        {"http://ada:secret@example.com/", "", "base address alone"},
+        {"http://example.com:0/", "", "from 1 to 65535"},
+        {"http://example.com:65536/", "", "from 1 to 65535"},
+        {"http://example.com:80x/", "", "from 1 to 65535"},
+        {"http://example.com:/", "", "from 1 to 65535"},
+        {"http:///", "", "no valid host name"},
+        {"http://exa mple.com/", "", "no valid host name"},
+        {"http://-example.com/", "", "no valid host name"},
+        {"http://[::1/", "", "IPv6"},
+        {"http://[zz]/", "", "IPv6"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        const auto cl = parse({"--server", c.given}, &error);
+        if (c.server.empty()) {
+            EXPECT_FALSE(cl) << c.given;
+            EXPECT_NE(error.find(c.says), std::string::npos) << c.given << ": " << error;
+            EXPECT_NE(error.find("'" + c.given + "'"), std::string::npos) << c.given << ": " << error;
+        } else {
+            ASSERT_TRUE(cl) << c.given << ": " << error;
+            EXPECT_EQ(cl->server, c.server) << c.given;
+        }
     }
 }
 

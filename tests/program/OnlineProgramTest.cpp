@@ -36,9 +36,21 @@ struct Online : glint::test::ProgramFixture {
                                    (dir / "server.db").string() + " >/dev/null")
                                       .c_str()),
                       0);
-        server = std::make_unique<glint::test::ServerProcess>(std::vector<std::string>{
-            "--db", (dir / "server.db").string(), "--icons", (dir / "icons").string(), "--icon-port", "0",
-            "--record", (dir / "record.jsonl").string()});
+        startServer();
+    }
+
+    // The server, answering with these canned replies first when given.
+    void startServer(const std::string& replies = "") {
+        std::vector<std::string> options{"--db",        (dir / "server.db").string(),
+                                         "--icons",     (dir / "icons").string(),
+                                         "--icon-port", "0",
+                                         "--record",    (dir / "record.jsonl").string()};
+        if (!replies.empty()) {
+            std::ofstream(dir / "replies.json") << replies;
+            options.insert(options.end(), {"--replies", (dir / "replies.json").string()});
+        }
+        server.reset();
+        server = std::make_unique<glint::test::ServerProcess>(options);
         const std::string marker = "icons also on 127.0.0.1:";
         const std::size_t at = server->banner().find(marker);
         ASSERT_NE(at, std::string::npos) << server->banner();
@@ -46,13 +58,15 @@ struct Online : glint::test::ProgramFixture {
     }
 
     // One run of the game on the test's data folder; standard output, and the log in `log`.
-    std::string play(const std::string& script, int seed, std::string* log = nullptr) {
+    std::string play(const std::string& script, int seed, std::string* log = nullptr,
+                     const std::string& address = "") {
         std::ofstream(dir / "script.txt") << script;
-        const std::string command = PROGRAM + " --headless --seed " + std::to_string(seed) + " --data-dir " +
-                                    (dir / "data").string() +
-                                    " --server http://127.0.0.1:" + std::to_string(iconPort) +
-                                    "/ --server-port " + std::to_string(server->port()) + " --script " +
-                                    (dir / "script.txt").string() + " 2>" + (dir / "err.txt").string();
+        const std::string command =
+            PROGRAM + " --headless --seed " + std::to_string(seed) + " --data-dir " +
+            (dir / "data").string() + " --server " +
+            (address.empty() ? "http://127.0.0.1:" + std::to_string(iconPort) + "/" : address) +
+            " --server-port " + std::to_string(server->port()) + " --script " +
+            (dir / "script.txt").string() + " 2>" + (dir / "err.txt").string();
         const auto [code, out] = glint::test::shell(command);
         EXPECT_EQ(code, 0) << out;
         if (log)
@@ -73,11 +87,14 @@ struct Online : glint::test::ProgramFixture {
 };
 
 TEST_F(Online, RegistersFirstThenReadsTheConfigurationThenPromotesTheApp) {
-    play("wait 1\nquit\n", 3);
+    // The menu's draw between the rating and the promoted app is the visual stream's: with this seed the
+    // third run's second visit to the menu offers the app.
+    constexpr int SEED = 4;
+    play("wait 1\nquit\n", SEED);
     ASSERT_EQ(posts().size(), 1u);
     EXPECT_TRUE(has(posts()[0], "synctype=updatedata")) << "the first run registers, and asks nothing more";
 
-    EXPECT_TRUE(has(play("wait 1\nprefs\nquit\n", 3), "tujian_icon=tile\n"));
+    EXPECT_TRUE(has(play("wait 1\nprefs\nquit\n", SEED), "tujian_icon=tile\n"));
     ASSERT_EQ(posts().size(), 2u);
     EXPECT_TRUE(has(posts()[1], "synctype=branddata"));
 
@@ -86,7 +103,7 @@ TEST_F(Online, RegistersFirstThenReadsTheConfigurationThenPromotesTheApp) {
     const std::string out =
         play("wait 1\nclick HelpBtn\nwait 0.7\nclick BackButton\nwait 1.5\nclick view\nwait 1\n"
              "click FlowAdsImage\nwait 0.2\nprefs\nquit\n",
-             3, &log);
+             SEED, &log);
     EXPECT_FALSE(has(out, "error: no")) << out;
     EXPECT_TRUE(has(out, "com.example.tile_tui=1\n")) << out;
     EXPECT_TRUE(has(log, "OpenGooglePlay \"com.example.tile\"")) << log;
@@ -112,6 +129,32 @@ TEST_F(Online, ABestScoreReachesTheServerAtBackgroundAndAtQuit) {
     for (const std::string& post : posts())
         sent += has(post, "score=");
     EXPECT_EQ(sent, 2) << "a new best goes out at quit";
+}
+
+TEST_F(Online, TheReplyToTheScoreSentAtQuitIsHandled) {
+    // Registered; then the reply to the upload is the only one that names a rate id.
+    startServer(R"([{"synctype": "updatedata", "body": "{\"state\":\"success\",\"type\":1}"},
+                    {"synctype": "updatedata", "body": "{\"state\":\"success\",\"iosid\":\"7654321\"}"}])");
+    play("click PlayButton\nwait 0.6\ntap 240 600\nwait 2\nquit\n", 1);
+    ASSERT_EQ(posts().size(), 2u);
+    ASSERT_TRUE(has(posts()[1], "score=")) << posts()[1];
+    EXPECT_TRUE(has(play("prefs\nquit\n", 1), "RateAppId=7654321\n"));
+}
+
+TEST_F(Online, AServerAddressIsTakenWithoutItsFinalSlashAndRefusedWhenItCannotWork) {
+    const std::string address = "HTTP://127.0.0.1:" + std::to_string(iconPort);
+    play("wait 1\nquit\n", 3, nullptr, address);
+    play("wait 1\nclick HelpBtn\nwait 0.7\nclick BackButton\nwait 1.5\nquit\n", 3, nullptr, address);
+    EXPECT_TRUE(has(read(dir / "data" / "Resources" / "tile.png"), "PNG")) << "the icon came from under it";
+
+    const auto [code, out] =
+        glint::test::shell(PROGRAM + " --headless --server file:///etc/passwd --data-dir " +
+                           (dir / "other").string() + " --script /dev/null 2>&1");
+    EXPECT_EQ(code, 2);
+    EXPECT_NE(out.find("glintfall: --server needs an http:// or https:// address, not 'file:///etc/passwd'"),
+              std::string::npos)
+        << out;
+    EXPECT_FALSE(std::filesystem::exists(dir / "other")) << "refused before anything starts";
 }
 
 } // namespace

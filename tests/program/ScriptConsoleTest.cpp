@@ -249,4 +249,65 @@ TEST_F(Console, AFailedReadSaysWhyAndEndsTheScript) {
     EXPECT_EQ(watcher->events, (std::vector<std::string>{"quit"}));
 }
 
+TEST_F(Console, ALineWithNoEndEndsTheScriptWithAnError) {
+    // An input of nothing but one byte, such as /dev/zero; it ends, so that a reader without a bound fails
+    // this test instead of hanging it.
+    class Endless : public std::streambuf {
+    public:
+        std::size_t given = 0;
+
+    protected:
+        int_type underflow() override {
+            if (given >= LIMIT)
+                return traits_type::eof();
+            given += sizeof chunk_;
+            setg(chunk_, chunk_, chunk_ + sizeof chunk_);
+            return 0;
+        }
+
+    private:
+        const std::size_t LIMIT = std::size_t{64} << 20;
+        char chunk_[4096] = {};
+    } zeros;
+    std::istream in(&zeros);
+    ScriptConsole console(rt, out, hooks);
+    EXPECT_EQ(console.run(in), 2);
+    EXPECT_EQ(out.str(), "error: line 1 is longer than 64 KiB and has no end within 1 MiB: the rest of the "
+                         "script is not read\n");
+    EXPECT_LE(zeros.given, ScriptConsole::LONGEST_LINE + ScriptConsole::LONGEST_SKIP + 8192);
+    EXPECT_EQ(watcher->events, (std::vector<std::string>{"quit"}));
+}
+
+TEST_F(Console, EchoesShowInvisibleCharactersAsBytes) {
+    const auto escaped = [](const std::string& bytes) {
+        static constexpr char HEX[] = "0123456789abcdef";
+        std::string out;
+        for (const char c : bytes)
+            out += std::string("\\x") + HEX[static_cast<unsigned char>(c) >> 4] + HEX[c & 0xF];
+        return out;
+    };
+    struct Case {
+        const char* name;
+        std::string character; // UTF-8
+    };
+    const Case cases[] = {
+        {"right-to-left override", "\u202E"},
+        {"byte-order mark", "\uFEFF"},
+        {"zero width space", "\u200B"},
+        {"left-to-right mark", "\u200F"},
+        {"first strong isolate", "\u2068"},
+        {"line separator", "\u2028"},
+        {"soft hyphen", "\u00AD"},
+        {"language tag", "\U000E0001"},
+    };
+    for (const Case& c : cases) {
+        out.str("");
+        run("state\nx" + c.character + "y\n");
+        EXPECT_EQ(out.str(), "-\nerror: unknown command 'x" + escaped(c.character) + "y'\n") << c.name;
+    }
+    out.str("");
+    run("caf\u00E9\u20AC\n");
+    EXPECT_EQ(out.str(), "error: unknown command 'caf\u00E9\u20AC'\n") << "what shows stays as it is";
+}
+
 } // namespace

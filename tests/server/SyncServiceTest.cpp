@@ -2,8 +2,13 @@
 
 #include "server/SqliteStore.h"
 
+#include "support/TempDir.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include <functional>
+#include <utility>
 
 namespace glint::server {
 namespace {
@@ -144,6 +149,45 @@ TEST_F(SyncServiceTest, TextsThatAreNotUtf8GoBackWithoutFailing) {
     const json reply = post(registration("p%FF"));
     EXPECT_EQ(reply["type"], 2);
     EXPECT_TRUE(reply["LevelStarString"].is_string());
+}
+
+// A store on which another server's call lands right after a device is looked up.
+class RacedStore : public SqliteStore {
+public:
+    using SqliteStore::SqliteStore;
+    std::optional<Device> device(const std::string& phoneId) override {
+        std::optional<Device> found = SqliteStore::device(phoneId);
+        if (meanwhile)
+            std::exchange(meanwhile, {})();
+        return found;
+    }
+    std::function<void()> meanwhile;
+};
+
+TEST(SyncServiceRace, ARegistrationOvertakenByAnotherServersUploadAnswersWithTheStoredDevice) {
+    test::TempDir dir;
+    RacedStore store(dir / "s.db");
+    SqliteStore otherServer(dir / "s.db");
+    store.setConfig("welcome_gems", "3");
+    store.meanwhile = [&otherServer] {
+        otherServer.saveScore({.phoneId = "p1",
+                               .phoneType = "android",
+                               .bestScore = 5000,
+                               .gems = 40,
+                               .starData = "s",
+                               .scoreData = "t"});
+    };
+    SyncService service(store);
+    const SyncService::Reply reply =
+        service.handle("synctype=updatedata&appId=22&phoneType=android&phoneId=p1&Ratio=&PName=&Emails=");
+    EXPECT_EQ(json::parse(reply.body), json({{"state", "success"},
+                                             {"type", 2},
+                                             {"score", "5000"},
+                                             {"Gems", 40},
+                                             {"LevelScoreString", "t"},
+                                             {"LevelStarString", "s"},
+                                             {"iosid", ""}}));
+    EXPECT_EQ(store.device("p1")->gems, 40);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "runtime/Tween.h"
 #include "windows/TipWIndowsScript.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace glint::test {
@@ -65,6 +66,52 @@ TEST_F(PauseWindow, PlayingAClickQuietlyEachPress) {
     ASSERT_EQ(audio().history().size(), 1u);
     EXPECT_EQ(audio().history()[0].clip, "BubbleClip");
     EXPECT_FLOAT_EQ(audio().history()[0].volume, 0.3f);
+}
+
+// ---- the new-record badge -------------------------------------------------------------------------------
+
+struct RecordBadge : GamePageFixture {
+    RecordBadge() : GamePageFixture(1000) {
+        open();
+        page->score(1020); // past the stored best: the badge grows in, stays and shrinks away in 1.4 s
+        badge = child("record_link");
+    }
+    // Every picture of the badge draws before (under) every picture of the window.
+    void drawsUnder(const SceneObject& window) {
+        std::vector<PictureRenderer*> list = rt.drawList();
+        auto under = [](const SceneObject* o, const SceneObject& top) {
+            for (; o; o = o->parent())
+                if (o == &top)
+                    return true;
+            return false;
+        };
+        std::size_t lastOfBadge = 0;
+        std::size_t firstOfWindow = list.size();
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            if (under(&list[i]->object(), *badge))
+                lastOfBadge = i;
+            if (under(&list[i]->object(), window))
+                firstOfWindow = std::min(firstOfWindow, i);
+        }
+        ASSERT_LT(firstOfWindow, list.size());
+        EXPECT_LT(lastOfBadge, firstOfWindow);
+    }
+    SceneObject* badge = nullptr;
+};
+
+TEST_F(RecordBadge, EitherGameWindowDrawsOverTheBadge) {
+    ASSERT_NE(badge, nullptr);
+    run(0.3f);
+    page->PauseHandle();
+    run(0.2f);
+    ASSERT_TRUE(page->PauseWins_Obj);
+    drawsUnder(page->PauseWins_Obj->object());
+    page->ResumeHandle();
+    page->showGameOverWins();
+    run(0.2f);
+    ASSERT_TRUE(page->OverWins_Obj);
+    ASSERT_FALSE(badge->destroyed()) << "still there, 0.7 s after the record";
+    drawsUnder(page->OverWins_Obj->object());
 }
 
 // ---- the tip window ------------------------------------------------------------------------------------

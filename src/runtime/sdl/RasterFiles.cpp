@@ -3,10 +3,12 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 #include <utility>
@@ -77,14 +79,16 @@ void RasterFiles::keep(const std::vector<char>& svg, SDL_Surface* raster) const 
     if (folder_.empty() || !raster || raster->format->format != SDL_PIXELFORMAT_ARGB8888)
         return;
     std::error_code ec;
-    fs::create_directories(folder_, ec);
-    if (ec)
+    // The program makes the folder and its parents; one taken away since is made again, for the owner alone
+    // like every file in it.
+    if (::mkdir(folder_.c_str(), 0700) != 0 && errno != EEXIST)
         return;
     const std::string file = path(svg, raster->w, raster->h);
     // Written aside and renamed, so that no half file is ever found.
     const std::string part = file + "." + std::to_string(::getpid()) + ".part";
     {
         std::ofstream out(part, std::ios::binary | std::ios::trunc);
+        fs::permissions(part, fs::perms::owner_read | fs::perms::owner_write, ec);
         char header[HEADER];
         std::memcpy(header, MARK, sizeof MARK);
         putLittle(header + 8, static_cast<std::uint32_t>(raster->w));

@@ -15,7 +15,8 @@ namespace glint {
 // read or written only means rasterising again.
 class RasterFiles {
 public:
-    // With an empty folder nothing is kept.
+    // With an empty folder nothing is kept. The folder is made when missing (its parent is not), and it and
+    // its files are for the owner alone.
     explicit RasterFiles(std::string folder);
 
     std::uintmax_t limit = 64u << 20;

@@ -70,6 +70,15 @@ TEST_F(Rasters, AKeptRasterIsFoundOnlyForItsPictureAndSize) {
     }
 }
 
+TEST_F(Rasters, TheFolderAndItsFilesAreForTheOwnerAlone) {
+    const Surface raster = plain(30, 20, 0xFF00FF00);
+    rasters.keep(svg, raster.get());
+    ASSERT_EQ(kept().size(), 1u);
+    EXPECT_EQ(std::filesystem::status(folder).permissions(), std::filesystem::perms::owner_all);
+    EXPECT_EQ(std::filesystem::status(kept().front()).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
 TEST_F(Rasters, TheLeastRecentlyUsedGoFirstBeyondTheLimit) {
     // Three rasters of 240 kB each where two fit.
     rasters.limit = 500000;
