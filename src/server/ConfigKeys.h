@@ -34,7 +34,8 @@ public:
     // an integer must lie in its key's range, a text be UTF-8 of at most MAX_TEXT bytes with no control
     // characters, an icon a plain file name.
     static std::optional<std::string> check(std::string_view name, std::string_view value);
-    static constexpr std::size_t MAX_TEXT = 256;
+    // A game refuses a longer text member, and with it the rest of the reply (ids go into its file names).
+    static constexpr std::size_t MAX_TEXT = 251;
 
     // Every stored setting, as ServerStore::configEntries() gives them: read once for a whole request.
     using Stored = std::vector<std::pair<std::string, std::string>>;

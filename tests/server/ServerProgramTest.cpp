@@ -126,6 +126,7 @@ TEST(ServerProgram, ConfigSetRefusesValuesThatWouldBreakGames) {
         {"FlowTuiAppleId", "\xc2\x85", false}, // a control character of Unicode's own
         {"FlowTuiAppleId", "\xff\xfe", false}, // not UTF-8
         {"TuiAppId", std::string(ConfigKeys::MAX_TEXT + 1, 'a'), false},
+        {"TuiAppId", std::string(252, 'a'), false}, // a game refuses a text of more than 251 bytes
         {"TuiAppId", std::string(ConfigKeys::MAX_TEXT, 'a'), true},
         {"FlowTuiAppleId", "caf\xc3\xa9 \xe2\x98\x85", true},
         {"IAd_Unit", "ca-app-pub-3940256099942544/6300978111", true},
