@@ -89,7 +89,7 @@ TEST_F(HttpLimits, AHeaderFloodIsCutOffAndGamesAreStillAnswered) {
     ServerProcess server = start();
     // Each connection sends all its headers, or as many as the server takes.
     const std::string header = "X-Flood: " + std::string(1000, 'h') + "\r\n";
-    std::size_t longest = 0; // the most header bytes one connection got in
+    std::size_t longest = 0; // the most header bytes one connection sent
     EXPECT_TRUE(
         answeredDuring(server, [&](const std::atomic<bool>& stop, const std::function<void()>& begun) {
             do {
@@ -105,7 +105,8 @@ TEST_F(HttpLimits, AHeaderFloodIsCutOffAndGamesAreStillAnswered) {
                 begun();
             } while (!stop);
         }));
-    EXPECT_LT(longest, 1u << 20) << "the server stops reading a request's headers long before this";
+    // What got in beyond the server's 16 KB sits in the sockets' buffers (a few MB on loopback).
+    EXPECT_LT(longest, 32u << 20) << "the server cuts the connection long before this";
     EXPECT_LT(peakMemoryKb(server.pid()), MEMORY_LIMIT_KB);
 }
 
