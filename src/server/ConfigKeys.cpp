@@ -103,7 +103,7 @@ std::size_t printableCharacter(std::string_view text) {
     }
     const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
     const bool valid = code >= least[length] && code <= 0x10ffff && (code < 0xd800 || code > 0xdfff);
-    return valid && (code < 0x80 || code > 0x9f) ? length : 0;
+    return valid && code > 0x9f ? length : 0;
 }
 } // namespace
 
@@ -137,9 +137,9 @@ std::optional<std::string> ConfigKeys::check(std::string_view name, std::string_
         if (!number)
             return label + " takes a whole number";
         if (*number < key->least || *number > key->most) {
-            std::string range = key->most == INT_MAX ? std::to_string(key->least) + " or more"
-                                                     : "from " + std::to_string(key->least) + " to " +
-                                                           std::to_string(key->most);
+            const std::string range = key->most == INT_MAX ? std::to_string(key->least) + " or more"
+                                                           : "from " + std::to_string(key->least) + " to " +
+                                                                 std::to_string(key->most);
             return label + " takes a number " + range;
         }
         return std::nullopt;
@@ -169,8 +169,8 @@ bool ConfigKeys::isFileName(std::string_view name) {
 std::string ConfigKeys::text(ServerStore& store, std::string_view name) {
     const Key* key = find(name);
     assert(key);
-    const std::optional<std::string> value = store.config(std::string(name));
-    return value ? *value : std::string(key->fallback);
+    const std::optional<std::string> stored = store.config(std::string(name));
+    return stored ? *stored : std::string(key->fallback);
 }
 
 std::string ConfigKeys::text(const Stored& stored, std::string_view name) {
