@@ -1,6 +1,8 @@
 // Feeds glintfall-server's form parsing and request handling with any bytes as a post body, against an
-// in-memory store: every body gets a JSON object with "state", and nothing crashes.
+// in-memory store: every body gets a JSON object with "state", and nothing crashes. The same bytes, as the
+// log writes them, hold nothing but printable ASCII.
 #include "server/FormParser.h"
+#include "server/PrintableText.h"
 #include "server/SqliteStore.h"
 #include "server/SyncService.h"
 
@@ -30,5 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         std::abort();
     if (!fields && reply.status != 400)
         std::abort(); // a malformed form is refused as one
+
+    for (const char c : PrintableText::escape(body))
+        if (c < 0x20 || c > 0x7e)
+            std::abort();
     return 0;
 }

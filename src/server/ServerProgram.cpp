@@ -3,16 +3,19 @@
 #include "server/CannedReplies.h"
 #include "server/ConfigKeys.h"
 #include "server/GlintServer.h"
+#include "server/PrintableText.h"
 #include "server/RequestRecorder.h"
 #include "server/ServerStore.h"
 #include "server/SyncService.h"
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <iostream>
 #include <memory>
 #include <pthread.h>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <thread>
 
 namespace glint::server {
@@ -24,23 +27,64 @@ std::optional<int> parsePort(const std::string& text) {
         return std::nullopt;
     return port;
 }
+
+// The bounds of the HTTP limits on the command line.
+struct LimitOption {
+    const char* name;
+    unsigned GlintServer::Limits::*field;
+    int least;
+    int most;
+};
+constexpr LimitOption LIMIT_OPTIONS[] = {
+    {"--max-connections", &GlintServer::Limits::connections, 1, 100000},
+    {"--max-per-address", &GlintServer::Limits::perAddress, 0, 100000},
+    {"--timeout", &GlintServer::Limits::timeoutSeconds, 1, 600},
+    {"--threads", &GlintServer::Limits::threads, 1, 64},
+};
+
+// Every connection is a file: the soft limit on open files (1024 under systemd) goes up to the hard one, and
+// the connection limit down to what the files allow.
+void fitFileLimit(GlintServer::Limits& limits, std::ostream& err) {
+    constexpr rlim_t SPARE = 64; // the database, the log, the listening sockets, the event loops
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) != 0)
+        return;
+    const rlim_t wanted = limits.connections + SPARE;
+    if (files.rlim_cur < wanted) {
+        files.rlim_cur = std::min(wanted, files.rlim_max);
+        setrlimit(RLIMIT_NOFILE, &files);
+        getrlimit(RLIMIT_NOFILE, &files);
+    }
+    if (files.rlim_cur < wanted) {
+        const rlim_t fit = files.rlim_cur > 2 * SPARE ? files.rlim_cur - SPARE : SPARE;
+        err << "glintfall-server: only " << files.rlim_cur << " open files are allowed; serving at most "
+            << fit << " connections (raise LimitNOFILE or ulimit -n)\n";
+        limits.connections = static_cast<unsigned>(fit);
+    }
+}
 } // namespace
 
 ServerProgram::ServerProgram() : port(GlintServer::DEFAULT_PORT) {}
 
 std::string ServerProgram::usage() {
-    std::string text = "usage: glintfall-server [--port N] [--host ADDRESS] [--db FILE] [--icons DIR] "
-                       "[--icon-port N]\n"
-                       "                        [--replies FILE] [--record FILE]\n"
-                       "       glintfall-server config show [--db FILE]\n"
-                       "       glintfall-server config set KEY VALUE [--db FILE]\n\n"
-                       "Serves Glintfall's registration, online configuration and score upload on port 7538\n"
-                       "(--port 0: any free port) of 127.0.0.1 (--host 0.0.0.0: every address), and the\n"
-                       "promotion icons of --icons DIR under /images/icon/, also on --icon-port when given.\n"
-                       "--db FILE is a SQLite file, made when missing; a PostgreSQL URI (postgresql://...)\n"
-                       "in its place names a database that several servers may share.\n"
-                       "--replies FILE gives canned replies for tests; --record FILE appends every post.\n\n"
-                       "Settings:\n";
+    std::string text =
+        "usage: glintfall-server [--port N] [--host ADDRESS] [--db FILE] [--icons DIR] "
+        "[--icon-port N]\n"
+        "                        [--max-connections N] [--max-per-address N] [--timeout SECONDS]\n"
+        "                        [--threads N] [--replies FILE] [--record FILE]\n"
+        "       glintfall-server config show [--db FILE]\n"
+        "       glintfall-server config set KEY VALUE [--db FILE]\n\n"
+        "Serves Glintfall's registration, online configuration and score upload on port 7538\n"
+        "(--port 0: any free port) of 127.0.0.1 (--host 0.0.0.0: every address), and the\n"
+        "promotion icons of --icons DIR under /images/icon/, also on --icon-port when given.\n"
+        "--db FILE is a SQLite file, made when missing; a PostgreSQL URI (postgresql://...)\n"
+        "in its place names a database that several servers may share.\n"
+        "At most --max-connections (2048) connections are served at once, --max-per-address (8)\n"
+        "of them from one address (0: no limit; behind a proxy, which is one address for all);\n"
+        "a connection idle for --timeout (5) seconds, or that takes longer to deliver a request,\n"
+        "is dropped. --threads (1) event loops share the connections.\n"
+        "--replies FILE gives canned replies for tests; --record FILE appends every post.\n\n"
+        "Settings:\n";
     for (const ConfigKeys::Key& key : ConfigKeys::all())
         text += "  " + std::string(key.name) + " (default \"" + std::string(key.fallback) +
                 "\"): " + std::string(key.meaning) + "\n";
@@ -78,6 +122,16 @@ std::optional<ServerProgram> ServerProgram::parse(const std::vector<std::string>
                 return std::nullopt;
             }
             (name == "--port" ? program.port : program.iconPort) = *port;
+        } else if (const auto limit = std::find_if(std::begin(LIMIT_OPTIONS), std::end(LIMIT_OPTIONS),
+                                                   [&name](const LimitOption& o) { return name == o.name; });
+                   limit != std::end(LIMIT_OPTIONS)) {
+            const std::optional<int> number = ConfigKeys::parseInteger(value);
+            if (!number || *number < limit->least || *number > limit->most) {
+                error = name + " takes a number from " + std::to_string(limit->least) + " to " +
+                        std::to_string(limit->most);
+                return std::nullopt;
+            }
+            program.limits.*(limit->field) = static_cast<unsigned>(*number);
         } else if (name == "--host") {
             program.host = value;
         } else if (name == "--db") {
@@ -128,7 +182,9 @@ int ServerProgram::run(std::ostream& out, std::ostream& err) const {
         }
         for (const ConfigKeys::Key& k : ConfigKeys::all()) {
             const std::optional<std::string> stored = store.config(std::string(k.name));
-            out << k.name << " = " << ConfigKeys::text(store, k.name) << (stored ? "" : " (default)") << '\n';
+            // A value written into the database by other means than `config set` may hold anything.
+            out << k.name << " = " << PrintableText::escape(ConfigKeys::text(store, k.name))
+                << (stored ? "" : " (default)") << '\n';
         }
         return 0;
     } catch (const std::runtime_error& e) {
@@ -146,6 +202,8 @@ int ServerProgram::serve(std::ostream& out, std::ostream& err) const {
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
+    GlintServer::Limits fitted = limits;
+    fitFileLimit(fitted, err);
 
     const std::unique_ptr<ServerStore> store = ServerStore::open(db, err);
     SyncService service(*store);
@@ -160,7 +218,8 @@ int ServerProgram::serve(std::ostream& out, std::ostream& err) const {
                                  .iconPort = iconPort,
                                  .icons = icons,
                                  .canned = canned ? &*canned : nullptr,
-                                 .recorder = recorder ? &*recorder : nullptr});
+                                 .recorder = recorder ? &*recorder : nullptr,
+                                 .limits = fitted});
     const int bound = server.bind();
     out << "glintfall-server listening on " << host << ':' << bound;
     if (server.iconPort() >= 0)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "server/GlintServer.h"
+
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -9,6 +11,7 @@ namespace glint::server {
 
 // The glintfall-server command line:
 //     glintfall-server [--port N] [--host ADDRESS] [--db FILE] [--icons DIR] [--icon-port N]
+//                      [--max-connections N] [--max-per-address N] [--timeout SECONDS] [--threads N]
 //                      [--replies FILE] [--record FILE]
 //     glintfall-server config show [--db FILE]
 //     glintfall-server config set KEY VALUE [--db FILE]
@@ -22,6 +25,7 @@ public:
     std::string host = "127.0.0.1";
     int port;
     int iconPort = -1;
+    GlintServer::Limits limits;
     std::string db = "glintfall-server.db";
     std::string icons;
     std::string replies;

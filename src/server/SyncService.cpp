@@ -14,6 +14,14 @@ using json = nlohmann::json;
 constexpr std::size_t MAX_ID = 128;
 constexpr std::size_t MAX_TEXT = 4096;
 
+// A field's name in quotes. Built by appending: g++ 12 at -O3 warns falsely (-Wrestrict) on a chain of `+`
+// that starts with a literal.
+std::string quoted(std::string_view name) {
+    std::string text = "\"";
+    text.append(name).append("\"");
+    return text;
+}
+
 SyncService::Reply reply(const json& body) {
     // Texts came from phones: anything that is not UTF-8 goes out replaced, never as an exception.
     return {200, body.dump(-1, ' ', false, json::error_handler_t::replace)};
@@ -24,7 +32,7 @@ bool readCount(const FormFields& form, std::string_view name, int& out, std::str
     const std::string* text = FormParser::find(form, name);
     const std::optional<int> value = text ? ConfigKeys::parseInteger(*text) : std::nullopt;
     if (!value || *value < 0) {
-        why = "\"" + std::string(name) + "\" must be a whole number of 0 or more";
+        why = quoted(name) + " must be a whole number of 0 or more";
         return false;
     }
     out = *value;
@@ -35,17 +43,16 @@ bool readText(const FormFields& form, std::string_view name, std::size_t limit, 
               std::string& why) {
     const std::string* text = FormParser::find(form, name);
     if (text && text->size() > limit) {
-        why = "\"" + std::string(name) + "\" is longer than " + std::to_string(limit) + " bytes";
+        why = quoted(name) + " is longer than " + std::to_string(limit) + " bytes";
         return false;
     }
     out = text ? *text : std::string();
     return true;
 }
 
-void addRateId(json& body, ServerStore& store) {
-    const std::string iosid = ConfigKeys::text(store, "iosid");
-    if (!iosid.empty())
-        body["iosid"] = iosid;
+// Sent when empty too, so that clearing the setting clears the games' rating id.
+void addRateId(json& body, const ConfigKeys::Stored& settings) {
+    body["iosid"] = ConfigKeys::text(settings, "iosid");
 }
 } // namespace
 
@@ -74,37 +81,39 @@ SyncService::Reply SyncService::handle(const FormFields& form) {
         const std::string* phoneType = FormParser::find(form, "phoneType");
         if (!phoneType || (*phoneType != "android" && *phoneType != "iphone"))
             return error(400, MALFORMED, "\"phoneType\" must be \"android\" or \"iphone\"");
-        if (*app != ConfigKeys::integer(store_, "app_id"))
+        // One read of the settings for the whole request.
+        const ConfigKeys::Stored settings = store_.configEntries();
+        if (*app != ConfigKeys::integer(settings, "app_id"))
             return error(200, UNKNOWN_APP, "this server does not serve app " + std::to_string(*app));
         if (*synctype == "branddata")
-            return configuration(form);
-        return FormParser::find(form, "score") ? upload(form) : registration(form);
+            return configuration(form, settings);
+        return FormParser::find(form, "score") ? upload(form, settings) : registration(form, settings);
     } catch (const std::runtime_error& e) {
         return error(500, STORE_FAILED, std::string("the store failed: ") + e.what());
     }
 }
 
-SyncService::Reply SyncService::configuration(const FormFields& form) {
+SyncService::Reply SyncService::configuration(const FormFields& form, const ConfigKeys::Stored& settings) {
     int ver = 0;
     std::string why;
     if (!readCount(form, "ver", ver, why))
         return error(400, MALFORMED, why);
-    const int version = ConfigKeys::integer(store_, "CongfigVersion");
+    const int version = ConfigKeys::integer(settings, "CongfigVersion");
     json body = {{"state", "success"}, {"CongfigVersion", version}};
+    addRateId(body, settings);
     if (ver == version) {
         body["type"] = 0; // the game has this version already
         return reply(body);
     }
     body["type"] = 1;
-    addRateId(body, store_);
     body["updateVer"] = version;
     for (const ConfigKeys::Key& key : ConfigKeys::all()) {
         if (!key.replyMember)
             continue;
         if (key.kind == ConfigKeys::Kind::Integer)
-            body[std::string(key.name)] = ConfigKeys::integer(store_, key.name);
+            body[std::string(key.name)] = ConfigKeys::integer(settings, key.name);
         else
-            body[std::string(key.name)] = ConfigKeys::text(store_, key.name);
+            body[std::string(key.name)] = ConfigKeys::text(settings, key.name);
     }
     return reply(body);
 }
@@ -118,13 +127,13 @@ bool SyncService::readDevice(const FormFields& form, ServerStore::Device& device
            readText(form, "Emails", MAX_TEXT, device.emails, why);
 }
 
-SyncService::Reply SyncService::registration(const FormFields& form) {
+SyncService::Reply SyncService::registration(const FormFields& form, const ConfigKeys::Stored& settings) {
     ServerStore::Device device;
     std::string why;
     if (!readDevice(form, device, why))
         return error(400, MALFORMED, why);
     json body = {{"state", "success"}};
-    addRateId(body, store_);
+    addRateId(body, settings);
     if (device.phoneId.empty()) {
         // An iPhone sends no id: nothing can be kept for it, and it gets no gems (it could ask again).
         body["type"] = 1;
@@ -132,7 +141,7 @@ SyncService::Reply SyncService::registration(const FormFields& form) {
     }
     std::optional<ServerStore::Device> known = store_.device(device.phoneId);
     if (!known) {
-        device.gems = std::max(0, ConfigKeys::integer(store_, "welcome_gems"));
+        device.gems = std::max(0, ConfigKeys::integer(settings, "welcome_gems"));
         if (store_.addDevice(device)) {
             body["type"] = 1;
             if (device.gems > 0)
@@ -154,7 +163,7 @@ SyncService::Reply SyncService::registration(const FormFields& form) {
     return reply(body);
 }
 
-SyncService::Reply SyncService::upload(const FormFields& form) {
+SyncService::Reply SyncService::upload(const FormFields& form, const ConfigKeys::Stored& settings) {
     ServerStore::Device device;
     std::string why;
     if (!readDevice(form, device, why) || !readCount(form, "score", device.bestScore, why) ||
@@ -165,7 +174,7 @@ SyncService::Reply SyncService::upload(const FormFields& form) {
     if (!device.phoneId.empty())
         store_.saveScore(device);
     json body = {{"state", "success"}};
-    addRateId(body, store_);
+    addRateId(body, settings);
     return reply(body);
 }
 

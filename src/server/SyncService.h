@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/ConfigKeys.h"
 #include "server/FormParser.h"
 #include "server/ServerStore.h"
 
@@ -35,9 +36,9 @@ public:
     static Reply error(int status, int errorType, const std::string& message);
 
 private:
-    Reply configuration(const FormFields& form);
-    Reply registration(const FormFields& form);
-    Reply upload(const FormFields& form);
+    Reply configuration(const FormFields& form, const ConfigKeys::Stored& settings);
+    Reply registration(const FormFields& form, const ConfigKeys::Stored& settings);
+    Reply upload(const FormFields& form, const ConfigKeys::Stored& settings);
     // The device fields of a registration or an upload; false, with `why` set, when one is bad.
     static bool readDevice(const FormFields& form, ServerStore::Device& device, std::string& why);
 

@@ -1,6 +1,7 @@
 #include "server/GlintServer.h"
 
 #include "support/ServerProcess.h"
+#include "support/Shell.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +36,18 @@ TEST(GlintServer, AnswersTheThreePostsOnLoopbackAndStopsOnSigterm) {
     EXPECT_EQ(bodyOf(registered)["type"], 1);
     EXPECT_EQ(bodyOf(client.Post("/", CONFIG, FORM))["type"], 1);
     EXPECT_EQ(server.stop(), 0);
+}
+
+TEST(GlintServer, ASettingChangedWhileItServesReachesTheNextReply) {
+    TempDir dir;
+    const std::string db = (dir / "s.db").string();
+    ServerProcess server({"--db", db});
+    httplib::Client client(server.url());
+    EXPECT_EQ(bodyOf(client.Post("/", CONFIG, FORM))["TuiRate"], 0);
+    const test::ShellResult set =
+        test::shell(GLINT_BINARY_DIR "/src/server/glintfall-server config set TuiRate 7 --db " + db);
+    ASSERT_EQ(set.code, 0) << set.out;
+    EXPECT_EQ(bodyOf(client.Post("/", CONFIG, FORM))["TuiRate"], 7);
 }
 
 TEST(GlintServer, RefusesLargeBodiesAndOtherPathsWithJson) {

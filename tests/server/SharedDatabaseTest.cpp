@@ -47,6 +47,7 @@ json known(int score, int gems) {
     json reply = {{"state", "success"}, {"type", 2}, {"score", std::to_string(score)}};
     reply["LevelScoreString"] = "1";
     reply["LevelStarString"] = "1";
+    reply["iosid"] = "";
     if (gems > 0)
         reply["Gems"] = gems;
     return reply;

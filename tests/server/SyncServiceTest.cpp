@@ -59,7 +59,8 @@ TEST_F(SyncServiceTest, AKnownDeviceGetsType2WithItsBestScoreAndGems) {
                            {"score", "2400"},
                            {"Gems", 7},
                            {"LevelScoreString", "t"},
-                           {"LevelStarString", "s"}}));
+                           {"LevelStarString", "s"},
+                           {"iosid", ""}}));
 }
 
 TEST_F(SyncServiceTest, ConfigurationIsType1UntilTheGameHasTheVersion) {
@@ -81,9 +82,21 @@ TEST_F(SyncServiceTest, ConfigurationIsType1UntilTheGameHasTheVersion) {
                           {"IAd_Show", 0},
                           {"IAd_Unit", "unit-123456789"},
                           {"FlowTuiIcon", ""},
-                          {"FlowTuiAppleId", ""}}));
+                          {"FlowTuiAppleId", ""},
+                          {"iosid", ""}}));
     EXPECT_EQ(post("synctype=branddata&appId=22&phoneType=android&ver=4"),
-              json({{"state", "success"}, {"type", 0}, {"CongfigVersion", 4}}));
+              json({{"state", "success"}, {"type", 0}, {"CongfigVersion", 4}, {"iosid", ""}}));
+}
+
+TEST_F(SyncServiceTest, EveryAnswerCarriesTheRatingIdEvenWhenItIsEmpty) {
+    const std::string posts[] = {registration("p1"), registration("p1"), upload("p1", 10, 0),
+                                 "synctype=branddata&appId=22&phoneType=android&ver=0",
+                                 "synctype=branddata&appId=22&phoneType=android&ver=1"};
+    for (const std::string& body : posts)
+        EXPECT_EQ(post(body).value("iosid", "missing"), "") << body;
+    store.setConfig("iosid", "1234567");
+    for (const std::string& body : posts)
+        EXPECT_EQ(post(body).value("iosid", "missing"), "1234567") << body;
 }
 
 TEST_F(SyncServiceTest, AnotherAppGetsErrorType3AsAnAnswer) {
@@ -122,10 +135,10 @@ TEST_F(SyncServiceTest, ADeviceWithoutAnIdIsAnsweredButNothingIsKept) {
     store.setConfig("welcome_gems", "5");
     const std::string iphone =
         "synctype=updatedata&appId=22&phoneType=iphone&phoneId=&Ratio=640x1136&PName=&Emails=";
-    EXPECT_EQ(post(iphone), json({{"state", "success"}, {"type", 1}}));
-    EXPECT_EQ(post(iphone), json({{"state", "success"}, {"type", 1}}))
+    EXPECT_EQ(post(iphone), json({{"state", "success"}, {"type", 1}, {"iosid", ""}}));
+    EXPECT_EQ(post(iphone), json({{"state", "success"}, {"type", 1}, {"iosid", ""}}))
         << "no gems for a device that cannot be told";
-    EXPECT_EQ(post(upload("", 900, 2)), json({{"state", "success"}}));
+    EXPECT_EQ(post(upload("", 900, 2)), json({{"state", "success"}, {"iosid", ""}}));
     EXPECT_FALSE(store.device(""));
 }
 
@@ -172,7 +185,8 @@ TEST(SyncServiceRace, ARegistrationOvertakenByAnotherServersUploadAnswersWithThe
                                              {"score", "5000"},
                                              {"Gems", 40},
                                              {"LevelScoreString", "t"},
-                                             {"LevelStarString", "s"}}));
+                                             {"LevelStarString", "s"},
+                                             {"iosid", ""}}));
     EXPECT_EQ(store.device("p1")->gems, 40);
 }
 

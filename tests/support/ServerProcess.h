@@ -1,6 +1,8 @@
 #pragma once
 
 #include <csignal>
+#include <fcntl.h>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <sys/wait.h>
@@ -10,10 +12,12 @@
 namespace glint::test {
 
 // The real glintfall-server, started on 127.0.0.1 on a free port with the given options, and stopped
-// with SIGTERM at the end. The port is read from the line the server writes once it listens.
+// with SIGTERM at the end. The port is read from the line the server writes once it listens. Its standard
+// error goes to `errorLog` when one is named (appended), else to the test's.
 class ServerProcess {
 public:
-    explicit ServerProcess(const std::vector<std::string>& options) {
+    explicit ServerProcess(const std::vector<std::string>& options,
+                           const std::filesystem::path& errorLog = {}) {
         std::vector<std::string> args = {GLINT_BINARY_DIR "/src/server/glintfall-server", "--host",
                                          "127.0.0.1", "--port", "0"};
         args.insert(args.end(), options.begin(), options.end());
@@ -25,6 +29,13 @@ public:
             dup2(out[1], STDOUT_FILENO);
             close(out[0]);
             close(out[1]);
+            if (!errorLog.empty()) {
+                const int err = open(errorLog.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+                if (err < 0)
+                    _exit(126);
+                dup2(err, STDERR_FILENO);
+                close(err);
+            }
             std::vector<char*> argv;
             for (std::string& arg : args)
                 argv.push_back(arg.data());
@@ -53,6 +64,7 @@ public:
     ~ServerProcess() { stop(); }
 
     int port() const { return port_; }
+    pid_t pid() const { return pid_; }
     // The server's base address as the game keeps it: with a final "/" and without the port.
     static std::string host() { return "http://127.0.0.1/"; }
     std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
