@@ -400,7 +400,8 @@ bool SqlitePrefStore::find(std::string_view key) {
     sqlite3_bind_text(select_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     const int code = sqlite3_step(select_);
     if (code != SQLITE_ROW && code != SQLITE_DONE) {
-        reportRead("\"" + std::string(key) + "\"");
+        std::string quoted = "\"";
+        reportRead(quoted.append(key).append("\""));
     }
     return code == SQLITE_ROW;
 }

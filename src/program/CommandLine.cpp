@@ -26,7 +26,8 @@ char lower(char c) {
 // for under it, so an address with a path, a query or a user cannot work and is refused, as is any other
 // scheme (file:// would have the game read a local file as the server's reply).
 std::optional<std::string> serverAddress(std::string_view text, std::string& error) {
-    const std::string quoted = "'" + std::string(text) + "'";
+    std::string quoted = "'";
+    quoted.append(text).append("'");
     std::string out;
     for (const char* scheme : {"http://", "https://"}) {
         const std::string_view s(scheme);
@@ -88,7 +89,7 @@ std::optional<std::string> serverAddress(std::string_view text, std::string& err
     for (const char c : host)
         out += lower(c);
     if (!port.empty())
-        out += ":" + std::string(port);
+        out.append(":").append(port);
     return out + "/";
 }
 
