@@ -40,7 +40,7 @@ public:
             shell("chown -R 65534:65534 " + dir_.string());
         // ICU's English collation sorts unlike the bytes, as a maker's database most likely does.
         const ShellResult made =
-            shell(as_ + bin_ + "/initdb -D " + (dir_ / "data").string() + " -A trust -U " + USER +
+            shell(as_ + bin_ + "/initdb -D " + dataDir() + " -A trust -U " + USER +
                   " -E UTF8 --locale=C.UTF-8 --locale-provider=icu --icu-locale=en --no-sync 2>&1");
         if (made.code != 0)
             fail("initdb failed: " + made.out);
@@ -48,8 +48,8 @@ public:
         std::string options = "-k " + socketDir() + " -c listen_addresses='' -p " + std::to_string(PORT);
         for (const std::string& setting : settings)
             options += " -c " + setting;
-        const ShellResult started = shell(as_ + bin_ + "/pg_ctl -D " + (dir_ / "data").string() + " -l " +
-                                          logFile() + " -o \"" + options + "\" -w start 2>&1");
+        const ShellResult started = shell(as_ + bin_ + "/pg_ctl -D " + dataDir() + " -l " + logFile() +
+                                          " -o \"" + options + "\" -w start 2>&1");
         if (started.code != 0)
             fail("pg_ctl start failed: " + started.out + " " + shell("cat " + logFile()).out);
     }
@@ -87,6 +87,7 @@ public:
             throw std::runtime_error("PrivatePostgres: \"" + sql + "\" failed: " + why);
     }
 
+    std::string dataDir() const { return (dir_ / "data").string(); }
     std::string socketDir() const { return (dir_ / "sock").string(); }
     std::string logFile() const { return (dir_ / "log").string(); }
 
@@ -109,7 +110,7 @@ private:
 
     void stop() {
         if (running_)
-            shell(as_ + bin_ + "/pg_ctl -D " + (dir_ / "data").string() + " -m immediate -w stop 2>&1");
+            shell(as_ + bin_ + "/pg_ctl -D " + dataDir() + " -m immediate -w stop 2>&1");
         running_ = false;
         std::error_code ec;
         if (!dir_.empty())
