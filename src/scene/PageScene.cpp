@@ -69,11 +69,14 @@ void fontStyle(Runtime& rt, const char* style, std::array<const Template*, UFont
         const auto at = static_cast<std::size_t>(i);
         const std::string ch(1, UFont::Font_String[at]);
         const std::string source = std::string("glyph:") + style + ":" + ch;
+        // A pixel to spare: a letter style draws the letter at its pen and never squeezes it, so a raster a
+        // little larger than the design keeps its outline whole.
         const Texture& t =
-            rt.addTexture({source, glyphBoxWidth(COMFORTAA_ADVANCE[at], cap), FONT_HEIGHT, source});
-        // The text lays each glyph one advance of the glyph before it after the last, which spaces their
-        // left edges evenly: the ink stands to the right of the glyph's object, a quarter of a typical
-        // advance back so that a line comes out centred on its anchor.
+            rt.addTexture({source, glyphBoxWidth(COMFORTAA_ADVANCE[at], cap) + 1, FONT_HEIGHT, source});
+        // The text lays each glyph one advance of the glyph before it after the last, and the letter style
+        // puts the pen one outline in from the box's left edge, so the box's left edge stands in one place
+        // relative to the glyph's object whatever its width: a quarter of a typical advance back, so that a
+        // line comes out centred on its anchor.
         const float inkX = (static_cast<float>(t.width) * 0.5f - TYPICAL_ADVANCE * cap * 0.25f) * PX;
         glyphs[at] = &rt.addTemplate({std::string("Font_") + style + "_" + ch, [&t, inkX](SceneObject& root) {
                                           SceneObject& ink = root.runtime().create("Ink", &root);
@@ -136,8 +139,8 @@ void PageScene::registerCommon(Runtime& rt) {
 
     std::array<const Template*, UFont::blank_Num> fonts0{}, fonts1{};
     std::array<float, UFont::blank_Num> sizes0{}, sizes1{};
-    fontStyle(rt, "text0", fonts0, sizes0);
-    fontStyle(rt, "text1", fonts1, sizes1);
+    fontStyle(rt, "letter0", fonts0, sizes0);
+    fontStyle(rt, "letter1", fonts1, sizes1);
     rt.addTemplate({"UFont_link", [=](SceneObject& root) {
                         auto& font = root.add<UFont>();
                         font.Fonts = fonts0;
