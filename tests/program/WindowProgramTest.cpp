@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -154,6 +155,20 @@ struct WindowProgram : ::testing::Test {
                        {"DISPLAY=" + server->display(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"},
                        {"WAYLAND_DISPLAY"});
     }
+    // A command's standard output, run by the shell on our X server; its exit status in `status`.
+    std::string output(const std::string& command, int* status = nullptr) const {
+        FILE* pipe = ::popen(("DISPLAY=" + server->display() + " " + command).c_str(), "r");
+        std::string out;
+        if (!pipe)
+            return out;
+        char buf[65536];
+        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;)
+            out.append(buf, n);
+        const int code = ::pclose(pipe);
+        if (status)
+            *status = code;
+        return out;
+    }
 };
 
 TEST_F(WindowProgram, ASignalAtAnyMomentOfStartUpEndsTheGame) {
@@ -200,6 +215,16 @@ TEST_F(WindowProgram, WithNoDisplayOurMessageIsTheFirstLine) {
     ASSERT_TRUE(status);
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1);
     EXPECT_TRUE(game.errors().starts_with("glintfall: no display")) << game.errors();
+}
+
+TEST_F(WindowProgram, TheWindowCarriesTheGamesIcon) {
+    startServer();
+    Running game = start();
+    ASSERT_TRUE(game.started());
+    ASSERT_TRUE(game.waitFor("start-up: first frame shown")) << game.errors();
+    // What task bars and Alt+Tab read: width, height, then the pixels.
+    const std::string icon = output("xprop -name Glintfall -notype _NET_WM_ICON");
+    EXPECT_TRUE(icon.starts_with("_NET_WM_ICON = \tIcon (128 x 128)")) << icon.substr(0, 200);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "runtime/Runtime.h"
 
 #include <SDL.h>
+#include <SDL_image.h>
 
 #include <algorithm>
 #include <cmath>
@@ -76,6 +77,7 @@ WindowPresenter::WindowPresenter(Options options, Log& log)
                                height, flags);
     if (!window_)
         throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
+    setIcon();
     SDL_SetWindowMinimumSize(window_, options.designWidth / 4, options.designHeight / 4);
     const SDL_Rect displays = displaysBounds();
     SDL_SetWindowMaximumSize(window_, displays.w, displays.h);
@@ -112,6 +114,22 @@ WindowPresenter::WindowPresenter(Options options, Log& log)
         screenHeight_ = outputH;
     }
     place(outputW, outputH);
+}
+
+void WindowPresenter::setIcon() {
+    // The icon that packaging installs for the desktop's menus, so that the task bar and Alt+Tab show the
+    // same picture.
+    const std::string path = assetsDir_ + "/" + ICON;
+    SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
+    SDL_Surface* icon = file ? IMG_LoadSizedSVG_RW(file, ICON_SIZE, ICON_SIZE) : nullptr;
+    if (file)
+        SDL_RWclose(file);
+    if (!icon) {
+        log_.warning(std::string("window: no icon: ") + IMG_GetError());
+        return;
+    }
+    SDL_SetWindowIcon(window_, icon);
+    SDL_FreeSurface(icon);
 }
 
 WindowPresenter::~WindowPresenter() {

@@ -18,13 +18,13 @@ namespace glint {
 
 class Log;
 
-// The game's window. It opens hidden and shows itself once the first frame is drawn, at the design frame's
-// shape and about 90 % of the display's height, resizable up to the displays' size, at full resolution on
-// HiDPI screens. It never draws larger than the displays: stretched beyond them (where no window manager
-// holds it to its maximum size), it asks itself back to their size and draws nothing until it is. The screen
-// size the game reads is fixed at start-up (the drawable size in pixels; in fullscreen the largest
-// frame-shaped part of it); later resizes and fullscreen letterbox that picture, keeping its aspect, and
-// windowToScreen() maps pointer positions back through the letterbox.
+// The game's window, with the game's icon. It opens hidden and shows itself once the first frame is drawn,
+// at the design frame's shape and about 90 % of the display's height, resizable up to the displays' size, at
+// full resolution on HiDPI screens. It never draws larger than the displays: stretched beyond them (where no
+// window manager holds it to its maximum size), it asks itself back to their size and draws nothing until it
+// is. The screen size the game reads is fixed at start-up (the drawable size in pixels; in fullscreen the
+// largest frame-shaped part of it); later resizes and fullscreen letterbox that picture, keeping its aspect,
+// and windowToScreen() maps pointer positions back through the letterbox.
 //
 // Drawing happens only when something on screen changed. By default SDL's software renderer draws into
 // the window's own surface and repaints only the rectangles that changed, which keeps a still or slowly
@@ -45,6 +45,10 @@ public:
         int width = 0;             // window size in points; 0 takes it from the display
         int height = 0;
     };
+
+    // The window's icon, under the assets folder, and its size in pixels.
+    static constexpr const char* ICON = "art/icon.svg";
+    static constexpr int ICON_SIZE = 128;
 
     // Throws std::runtime_error when no window or renderer can be made.
     WindowPresenter(Options options, Log& log);
@@ -87,6 +91,7 @@ public:
     std::size_t pictureBytes() const;
 
 private:
+    void setIcon();
     bool fitDisplays();
     bool prepare();
     void push(const std::vector<SDL_Rect>& rects);
