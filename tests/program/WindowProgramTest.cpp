@@ -11,11 +11,15 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <initializer_list>
 #include <optional>
 #include <poll.h>
 #include <spawn.h>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -341,6 +345,69 @@ TEST_F(WindowProgram, FullscreenAndResizesShowTheWholeFrameWithNoWindowManager) 
         EXPECT_GE(box.left, 0);
         EXPECT_LE(box.left + box.width, screen.width);
     }
+}
+
+// Every process below ours whose name is one of `names`.
+std::vector<pid_t> descendantsNamed(std::initializer_list<std::string_view> names) {
+    std::vector<std::pair<pid_t, pid_t>> parents; // (pid, parent)
+    std::vector<std::pair<pid_t, std::string>> named;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string pid = entry.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream in(entry.path() / "stat");
+        std::string stat;
+        std::getline(in, stat);
+        // "pid (name) state parent ...": the name may hold anything, so it ends at the last ')'.
+        const std::size_t open = stat.find('('), close = stat.rfind(')');
+        if (open == std::string::npos || close == std::string::npos)
+            continue;
+        std::istringstream rest(stat.substr(close + 1));
+        std::string state;
+        pid_t parent = 0;
+        rest >> state >> parent;
+        parents.emplace_back(std::stoi(pid), parent);
+        named.emplace_back(std::stoi(pid), stat.substr(open + 1, close - open - 1));
+    }
+    auto below = [&parents](pid_t pid) {
+        for (int hops = 0; hops < 64 && pid > 1; ++hops) {
+            const auto it =
+                std::find_if(parents.begin(), parents.end(), [pid](const auto& p) { return p.first == pid; });
+            if (it == parents.end())
+                return false;
+            pid = it->second;
+            if (pid == ::getpid())
+                return true;
+        }
+        return false;
+    };
+    std::vector<pid_t> out;
+    for (const auto& [pid, name] : named)
+        if (std::find(names.begin(), names.end(), name) != names.end() && below(pid))
+            out.push_back(pid);
+    return out;
+}
+
+TEST_F(WindowProgram, WithNoSessionBusTheGameStartsNoBusOfItsOwn) {
+    startServer();
+    if (onPath("dbus-launch").empty())
+        GTEST_SKIP() << "no dbus-launch (dbus-x11), so nothing could start a bus";
+    // A bus that libdbus starts for a program outlives it: its dbus-launch and dbus-daemon leave their
+    // parent. As our own orphans' reaper we keep them below us, where they can be found and ended.
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    std::vector<pid_t> started;
+    {
+        Running game = start({"DBUS_SESSION_BUS_ADDRESS"});
+        ASSERT_TRUE(game.started());
+        EXPECT_TRUE(game.waitFor("start-up: first frame shown")) << game.errors();
+        started = descendantsNamed({"dbus-launch", "dbus-daemon"});
+        for (pid_t pid : started)
+            ::kill(pid, SIGKILL);
+    }
+    for (pid_t pid : started)
+        ::waitpid(pid, nullptr, 0);
+    ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+    EXPECT_TRUE(started.empty()) << started.size() << " bus processes started";
 }
 
 } // namespace
