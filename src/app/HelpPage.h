@@ -4,7 +4,6 @@
 #include "runtime/ObjectRef.h"
 #include "runtime/Params.h"
 
-#include <limits>
 #include <string>
 #include <vector>
 

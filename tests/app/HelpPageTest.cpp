@@ -7,7 +7,6 @@
 #include "scene/HelpScene.h"
 
 #include <algorithm>
-#include <cctype>
 #include <limits>
 #include <string>
 

@@ -13,8 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
-#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -39,7 +39,7 @@ public:
         GameData::Init = false;
         GameControl::GAME_STATE = 0;
         GameControl::GAME_BEFORE_STATE = 0;
-        GameScene::build(rt_);
+        GameScene::build(rt_, GLINT_BINARY_DIR "/src/sounds");
         rt_.step();
         rt_.step();
         GameControl& control = *rt_.find("GameControl")->get<GameControl>();
@@ -56,7 +56,6 @@ public:
         rt_.step(); // lets go of the lines of the screen before
         // Only the lines are drawn, each raster at its drawn size (which it takes once it has been drawn at
         // one size for a while).
-        std::vector<SceneObject*> glyphs;
         for (PictureRenderer* r : rt_.drawList()) {
             bool inLine = false;
             for (const SceneObject* o = &r->object(); o && !inLine; o = o->parent())
@@ -75,7 +74,10 @@ public:
             for (const auto& glyph : text.children())
                 line.push_back({rt_.mainCamera()->worldToScreen(glyph->position()).x, 0});
             const int y = static_cast<int>(std::lround(rt_.mainCamera()->worldToScreen(text.position()).y));
-            measure(line, y, static_cast<int>(std::lround(presenter_.height() * 0.02f)));
+            // Rows up to nearly halfway to the next line, which hold the letters and nothing of their
+            // neighbours.
+            const float halfPitch = HelpScene::PITCH * 0.45f * static_cast<float>(presenter_.height()) / 800;
+            measure(line, y, static_cast<int>(halfPitch));
             out.push_back(std::move(line));
         }
         return out;
