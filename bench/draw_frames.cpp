@@ -341,25 +341,48 @@ struct Window {
         return seconds(start, painted);
     }
 
-    // How long WindowLoop sleeps before the next step, in game seconds.
-    float interval() const { return std::max(Runtime::DEFAULT_STEP, scene.rt->nextDueIn()); }
+    // How long WindowLoop sleeps before the next step, in game seconds. It wakes a little after what it
+    // asked for (the poll's timeout, the scheduler); stepping by exactly nextDueIn() can land a hair before
+    // a timer's due time and take an extra, empty wake.
+    float interval() const { return std::max(Runtime::DEFAULT_STEP, scene.rt->nextDueIn() + LATE); }
+    static constexpr float LATE = 0.001f;
 };
 
-// One wake of the window on the untouched board. A board is played for 20 s (rows rise meanwhile) before
-// a fresh one takes its place, outside the time measured.
+// One wake of the window on the untouched board. Most wakes move the time bar; a few frames lift the whole
+// board by a row (rise_*: those that repaint more than RISE_PIXELS). A board is played for 20 s (rows rise
+// meanwhile) before a fresh one takes its place, outside the time measured.
 void IdleBoardWake(benchmark::State& state) {
+    constexpr double RISE_PIXELS = 20000;
     auto window = std::make_unique<Window>();
     Phases phases;
     double gameSeconds = 0;
+    double rises = 0;
+    double riseSeconds = 0;
+    double riseMiB = 0;
+    double total = 0;
     for (auto _ : state) {
         if (window->scene.rt->time() - window->opened > 20)
             window = std::make_unique<Window>();
         const float dt = window->interval();
         gameSeconds += dt;
-        state.SetIterationTime(window->frame(dt, phases));
+        const double pixels = phases.pixels;
+        const double seconds = window->frame(dt, phases);
+        if (phases.pixels - pixels > RISE_PIXELS) {
+            rises += 1;
+            riseSeconds += seconds;
+            riseMiB += (phases.pixels - pixels) * 4 / (1 << 20);
+        }
+        total += seconds;
+        state.SetIterationTime(seconds);
     }
-    phases.report(state, static_cast<double>(state.iterations()));
-    state.counters["wakes_per_s"] = static_cast<double>(state.iterations()) / gameSeconds;
+    const double wakes = static_cast<double>(state.iterations());
+    phases.report(state, wakes);
+    state.counters["wakes_per_s"] = wakes / gameSeconds;
+    state.counters["bar_wake_us"] = wakes > rises ? (total - riseSeconds) / (wakes - rises) * 1e6 : 0;
+    state.counters["rise_frame_us"] = rises > 0 ? riseSeconds / rises * 1e6 : 0;
+    state.counters["rise_frames_per_s"] = rises / gameSeconds;
+    state.counters["rise_share"] = total > 0 ? riseSeconds / total : 0;
+    state.counters["rise_MiB"] = rises > 0 ? riseMiB / rises : 0;
 }
 BENCHMARK(IdleBoardWake)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
