@@ -8,7 +8,8 @@
 // first frame from nothing (every picture rasterised, as a cold start does) and from rasters kept on disk
 // (as a warm start does). Then the window's way of drawing a game, phase by phase: a wake of the untouched
 // board (the time bar moves ten times a second) and CLICKS clicks over ten seconds, stepped as WindowLoop
-// steps (at most 60 frames a second, sleeping until something is due), repainting only what changed.
+// steps (at most 60 frames a second, sleeping until something is due), repainting only what changed. What
+// the window then pushes to the X server is not here: bench/measure-window measures the real window.
 #include "app/GameControl.h"
 #include "board/Block.h"
 #include "board/MainPage.h"
@@ -27,7 +28,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -78,7 +78,6 @@ public:
     }
 
     SceneDrawer& drawer() { return *drawer_; }
-    SDL_Renderer* renderer() const { return renderer_; }
 
     // Everything, as WindowPresenter draws a frame it must repaint whole.
     void paintAll(const std::vector<SceneDrawer::Quad>& quads) {
@@ -87,8 +86,8 @@ public:
         drawer_->draw(quads);
         SDL_RenderFlush(renderer_);
     }
-    // Only the rectangles that changed, as WindowPresenter draws every other frame; the pixels it would
-    // push to the window.
+    // Only the rectangles that changed, as WindowPresenter draws the frames after its first; the pixels it
+    // would push to the window.
     long paintChanges(const std::vector<SceneDrawer::Quad>& quads,
                       const std::vector<SceneDrawer::Rect>& rects) {
         long pixels = 0;
@@ -401,8 +400,7 @@ void Clicks(benchmark::State& state) {
             const float tapAt = start + static_cast<float>(done + 1) * CLICK_SECONDS / CLICKS;
             float wake = rt.time() + window.interval();
             // Input wakes the loop, which still steps at most 60 times a second.
-            const bool tap = done < CLICKS && tapAt < wake;
-            if (tap) {
+            if (done < CLICKS && tapAt < wake) {
                 wake = std::max(tapAt, rt.time() + Runtime::DEFAULT_STEP);
                 const int cell = (done * 7919 + 13) % (DX * 6);
                 const float x = screenX(8 + (static_cast<float>(cell % DX) + 0.5f) * 464 / DX);
