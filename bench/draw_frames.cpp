@@ -343,8 +343,8 @@ struct Window {
     // How long WindowLoop sleeps before the next step, in game seconds. It wakes a little after what it
     // asked for (the poll's timeout, the scheduler); stepping by exactly nextDueIn() can land a hair before
     // a timer's due time and take an extra, empty wake.
-    float interval() const { return std::max(Runtime::DEFAULT_STEP, scene.rt->nextDueIn() + LATE); }
-    static constexpr float LATE = 0.001f;
+    double interval() const { return std::max<double>(Runtime::DEFAULT_STEP, scene.rt->nextDueIn() + LATE); }
+    static constexpr double LATE = 0.001;
 };
 
 // One wake of the window on the untouched board. Most wakes move the time bar; a few frames lift the whole
@@ -394,11 +394,11 @@ void Clicks(benchmark::State& state) {
         Window window;
         Runtime& rt = *window.scene.rt;
         double busy = 0;
-        const float start = rt.time();
+        const double start = rt.time();
         int done = 0;
         while (rt.time() - start < CLICK_SECONDS) {
-            const float tapAt = start + static_cast<float>(done + 1) * CLICK_SECONDS / CLICKS;
-            float wake = rt.time() + window.interval();
+            const double tapAt = start + static_cast<double>(done + 1) * CLICK_SECONDS / CLICKS;
+            double wake = rt.time() + window.interval();
             // Input wakes the loop, which still steps at most 60 times a second.
             if (done < CLICKS && tapAt < wake) {
                 wake = std::max(tapAt, rt.time() + Runtime::DEFAULT_STEP);
