@@ -1,4 +1,5 @@
 #include "app/HelpPage.h"
+#include "app/GameStatics.h"
 #include "app/PageFixture.h"
 #include "display/CoordinateSystem.h"
 #include "display/UFont.h"
@@ -63,28 +64,6 @@ TEST(HelpText, EveryLineIsInTheBitmapFontsSet) {
                 EXPECT_NE(UFont::Font_String.find(c), std::string_view::npos) << "'" << c << "' in " << line;
 }
 
-// What fitting a screen changes for the whole process, as the process had it; put back after each screen.
-struct ScreenStatics {
-    int platform = GameData::Platform;
-    float maxRatio = ScreenAdaptation::maxRatio;
-    float clip = ScreenAdaptation::clip_height;
-    float offY = ScreenAdaptation::main_off_y;
-    int board = GameConfig::BHOLD_OFF_Y;
-    int preview = GameConfig::NBHOLD_OFF_Y;
-    float clipW = CoordinateSystem::Clip_width;
-    float clipH = CoordinateSystem::Clip_height;
-
-    void restore() const {
-        GameData::Platform = platform;
-        ScreenAdaptation::maxRatio = maxRatio;
-        ScreenAdaptation::clip_height = clip;
-        ScreenAdaptation::main_off_y = offY;
-        GameConfig::BHOLD_OFF_Y = board;
-        GameConfig::NBHOLD_OFF_Y = preview;
-        CoordinateSystem::Reinit(clipW, clipH);
-    }
-};
-
 // The world rectangle that the pictures under an object cover.
 struct Extent {
     float left = std::numeric_limits<float>::infinity();
@@ -110,9 +89,10 @@ struct Extent {
     }
 };
 
+// Fitting a screen changes process-wide state: each screen starts from what a fresh process has.
 struct HelpScreens : ::testing::Test {
-    ScreenStatics saved;
-    ~HelpScreens() override { saved.restore(); }
+    HelpScreens() { test::ProcessState::reset(); }
+    ~HelpScreens() override { test::ProcessState::reset(); }
 };
 
 TEST_F(HelpScreens, EveryLineFitsBetweenTheTitleAndTheButtonsWithAMargin) {
@@ -129,7 +109,7 @@ TEST_F(HelpScreens, EveryLineFitsBetweenTheTitleAndTheButtonsWithAMargin) {
     constexpr float MARGIN = 12 * DesignFrame::PX; // off the edges and the buttons
     for (const auto& s : screens) {
         SCOPED_TRACE(std::to_string(s.width) + " x " + std::to_string(s.height));
-        saved.restore();
+        test::ProcessState::reset();
         GameData::setStore(nullptr);
         GameData::Init = false;
         GameData::Platform = s.platform;
