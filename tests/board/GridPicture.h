@@ -1,6 +1,7 @@
 #pragma once
 
 #include "board/Block.h"
+#include "board/BoardModel.h"
 #include "board/MainPage.h"
 #include "data/GameConfig.h"
 #include "runtime/SilentAudio.h"
@@ -43,6 +44,42 @@ inline void layGrid(MainPage& page, const std::vector<std::string>& picture) {
             publicMethods::Set2AryBlock(page.blocks, row, c, b, false);
         }
     }
+}
+
+// The same picture format for the board's rules: clears the model and lays the picture on the bottom of it.
+inline void layGrid(BoardModel& model, const std::vector<std::string>& picture) {
+    model.clear();
+    const int first = picture.size() > static_cast<std::size_t>(BoardModel::FIELD_ROWS)
+                          ? 0
+                          : BoardModel::FIELD_ROWS - static_cast<int>(picture.size());
+    for (std::size_t i = 0; i < picture.size(); ++i)
+        for (int c = 0; c < BoardModel::COLUMNS && c < static_cast<int>(picture[i].size()); ++c) {
+            const char ch = picture[i][static_cast<std::size_t>(c)];
+            model.set(first + static_cast<int>(i), c,
+                      ch == '.'   ? BoardModel::EMPTY
+                      : ch == 'B' ? GameConfig::Bomb_Color
+                      : ch == 'R' ? GameConfig::RowBomb_Color
+                      : ch == 'C' ? GameConfig::ColBomb_Color
+                                  : ch - '0');
+        }
+}
+
+// The model's rows from `from` to the staging row, in the picture format.
+inline std::vector<std::string> gridPicture(const BoardModel& model, int from) {
+    std::vector<std::string> rows;
+    for (int r = from; r < BoardModel::ROWS; ++r) {
+        std::string row;
+        for (int c = 0; c < BoardModel::COLUMNS; ++c) {
+            const int code = model.at(r, c);
+            row += code == BoardModel::EMPTY           ? '.'
+                   : code == GameConfig::Bomb_Color    ? 'B'
+                   : code == GameConfig::RowBomb_Color ? 'R'
+                   : code == GameConfig::ColBomb_Color ? 'C'
+                                                       : static_cast<char>('0' + code);
+        }
+        rows.push_back(row);
+    }
+    return rows;
 }
 
 // How often a clip has played since the audio's history was last cleared.
