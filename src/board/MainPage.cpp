@@ -904,9 +904,7 @@ void MainPage::onApplicationPause(bool paused) {
 
 void MainPage::onApplicationQuit() {
     SaveHighScore();
-    const auto& pending = GameData::CanSubmitToServer;
-    const auto at = static_cast<std::size_t>(GameData::levelMode_Index);
-    if (GameConfig::GemChange || (at < pending.size() && pending[at]))
+    if (GameControl::scoresToSend())
         GameData::SaveDataToServer();
 }
 
