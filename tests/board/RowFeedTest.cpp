@@ -254,6 +254,8 @@ TEST_F(RowFeed, TheGameOverDropDisposesEveryJewelThenOpensTheGameOverStep) {
     at(DY - 1, 3)->indexY = 0; // about to be pushed out of the top
     publicMethods::Set2AryBlock(page->blocks, 0, 3, at(DY - 1, 3), false);
     publicMethods::Set2AryBlock(page->blocks, DY - 1, 3, nullptr, false);
+    page->board()->set(0, 3, page->board()->at(DY - 1, 3));
+    page->board()->set(DY - 1, 3, BoardModel::EMPTY);
     page->lastRowTime -= page->timePerRow;
     untilRows(1);
     while (rising())
