@@ -267,11 +267,14 @@ TEST_F(RowFeed, TheGameOverDropDisposesEveryJewelThenOpensTheGameOverStep) {
     runFor(0.3f);
     EXPECT_EQ(jewels(), dropping);
     EXPECT_FALSE(page->overWinsShown);
-    while (jewels() > 1)
+    while (jewels() > 1) {
         frame();
+        ASSERT_EQ(rules(DY + 1), grid(DY + 1)) << "a jewel that has left the screen leaves the rules' grid";
+    }
     EXPECT_FALSE(page->overWinsShown) << "not before the last one has gone";
     runFor(5);
     EXPECT_EQ(jewels(), 0);
+    EXPECT_EQ(rules(DY + 1), std::vector<std::string>(DY + 1, "..........."));
     EXPECT_EQ(page->dropNums, 0);
     EXPECT_TRUE(page->overWinsShown);
     EXPECT_EQ(objectsNamed("Exp_0") + objectsNamed("Exp_1") + objectsNamed("Exp_2"), 0)
