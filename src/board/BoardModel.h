@@ -71,8 +71,8 @@ public:
     void set(int row, int column, int code);
     void clear();
 
-    // A new game: the colour order shuffled, then the bottom rows of the field filled from the first
-    // `colours` of it.
+    // A new game: the colour order (GameConfig::BLOCK_COLOURS, which each game shuffles on from the last)
+    // shuffled, then the bottom rows of the field filled from the first `colours` of it.
     void deal(int colours);
     // One colour drawn from the first `colours` of the order.
     int drawColour(int colours);
