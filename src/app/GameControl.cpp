@@ -216,7 +216,7 @@ void GameControl::UpdateVeskOnlineComplete(const EventObject& event) {
         UpdateEventTimer->ClearInterval();
 }
 
-bool GameControl::scoresToSend() const {
+bool GameControl::scoresToSend() {
     const auto& pending = GameData::CanSubmitToServer;
     const auto index = static_cast<std::size_t>(GameData::levelMode_Index);
     return GameConfig::GemChange || (index < pending.size() && pending[index]);

@@ -124,14 +124,13 @@ TEST(GameProbe, DescribesTheBoardAndTheStateOfTheGame) {
     EXPECT_EQ(GameProbe::state(rt),
               "page=2 score=0 level=1 best=0 rows=0 colours=3 paused=0 over=0 locked=0");
 
-    // Bombs print as letters.
-    Block* b = publicMethods::Get2AryBlock(page->blocks, 12, 0, false, nullptr);
-    b->setBomb(GameConfig::RowBomb_Color);
-    EXPECT_EQ(GameProbe::board(rt)->at(12 * 12), 'R');
-    b->setBomb(GameConfig::ColBomb_Color);
-    EXPECT_EQ(GameProbe::board(rt)->at(12 * 12), 'C');
-    b->setBomb(GameConfig::Bomb_Color);
-    EXPECT_EQ(GameProbe::board(rt)->at(12 * 12), 'B');
+    // Bombs print as letters: the board's rules hold them.
+    for (const auto& [code, letter] :
+         {std::pair{GameConfig::RowBomb_Color, 'R'}, std::pair{GameConfig::ColBomb_Color, 'C'},
+          std::pair{GameConfig::Bomb_Color, 'B'}}) {
+        page->board()->set(12, 0, code);
+        EXPECT_EQ(GameProbe::board(rt)->at(12 * 12), letter);
+    }
     page->isExploding = true;
     EXPECT_NE(GameProbe::state(rt).find("locked=1"), std::string::npos);
 }
