@@ -1,5 +1,6 @@
 #include "app/HelpPage.h"
 
+#include "app/FocusRing.h"
 #include "app/GameControl.h"
 #include "display/ScreenAdaptation.h"
 #include "display/UFont.h"
@@ -20,7 +21,8 @@ const std::array<const char*, 8> HelpPage::HELP_TEXT = {
 };
 
 const MethodTable& HelpPage::methods() {
-    static const MethodTable table(&PageInterface::methods(), {});
+    static const MethodTable table(&PageInterface::methods(),
+                                   {MethodTable::bind<&HelpPage::BackHandle>(FocusRing::BACK_KEY)});
     return table;
 }
 
