@@ -63,20 +63,26 @@ SceneObject* FocusRing::frontLayer() const {
     SceneObject* page = control->CurGameView.get();
     if (!page || !live(*page))
         return nullptr;
-    // The window drawn front-most, the one opened last among equals.
+    // The window drawn front-most, the one opened last among equals. Windows stand under their page, under
+    // the scene's root or under another window; looking no deeper keeps a frame with a board cheap.
     Runtime& rt = runtime();
     SceneObject* front = nullptr;
     int frontLayer = -1;
-    walk(rt.root(), [&](SceneObject& o) {
-        if (o.get<WindowsBase>()) {
+    const auto among = [&](const SceneObject& parent, const auto& self) -> void {
+        for (const auto& child : parent.children()) {
+            SceneObject& o = *child;
+            if (!live(o) || !o.get<WindowsBase>())
+                continue;
             const int layer = drawLayer(rt, o);
             if (!front || layer > frontLayer || (layer == frontLayer && o.serial() > front->serial())) {
                 front = &o;
                 frontLayer = layer;
             }
+            self(o, self);
         }
-        return true;
-    });
+    };
+    among(rt.root(), among);
+    among(*page, among);
     return front ? front : page;
 }
 
@@ -145,6 +151,17 @@ GameButton* FocusRing::current(SceneObject& layer, const std::vector<GameButton*
     return list.front();
 }
 
+GameButton* FocusRing::focusOf(SceneObject& layer) {
+    // The remembered button while it can be pressed, without going through the layer's buttons.
+    for (const auto& [owner, button] : remembered_)
+        if (owner.get() == &layer) {
+            if (GameButton* b = button ? button->get<GameButton>() : nullptr; b && b->pressable())
+                return b;
+            break;
+        }
+    return current(layer, buttons(layer));
+}
+
 void FocusRing::remember(SceneObject& layer, GameButton& button) {
     std::erase_if(remembered_,
                   [&](const auto& entry) { return !entry.first || entry.first.get() == &layer; });
@@ -204,15 +221,50 @@ void FocusRing::ring(GameButton* button, GameButton::Highlight highlight) {
 void FocusRing::update() {
     Runtime& rt = runtime();
 
-    // ---- the pointer: its use hides the focus ------------------------------------------------------------
+    // ---- what the pointer, the keys and the pad ask for -------------------------------------------------
     const Vec2 pointer = rt.pointerPosition();
-    if (rt.pointerHeld() || !(pointer == lastPointer_) || rt.pointerInside() != lastInside_)
-        keyboard_ = false;
+    const bool pointerUsed =
+        rt.pointerHeld() || !(pointer == lastPointer_) || rt.pointerInside() != lastInside_;
+    if (pointerUsed)
+        keyboard_ = false; // the pointer's use hides the focus
     lastPointer_ = pointer;
     lastInside_ = rt.pointerInside();
 
     if (rt.keyPressed("m"))
         toggleMusic();
+
+    const auto pressed = [&rt](std::initializer_list<const char*> keys) {
+        return std::any_of(keys.begin(), keys.end(), [&rt](const char* k) { return rt.keyPressed(k); });
+    };
+    const struct Arrow {
+        const char* key;
+        Step step;
+        int columns;
+        int rows;
+    } ARROWS[] = {{"left", Step::Left, -1, 0},
+                  {"right", Step::Right, 1, 0},
+                  {"up", Step::Up, 0, -1},
+                  {"down", Step::Down, 0, 1}};
+    std::vector<const Arrow*> arrows;
+    for (const Arrow& arrow : ARROWS)
+        // Every direction asks the pad each frame, so that a held one keeps its rhythm.
+        if (pad_.step(rt, arrow.key) || rt.keyPressed(arrow.key))
+            arrows.push_back(&arrow);
+    const bool tab = rt.keyPressed("tab");
+    const bool backTab = rt.keyPressed("shift+tab");
+    const bool press = pressed({"return", "keypad_enter", "space"}) || rt.padPressed("a");
+    const struct {
+        bool pressed;
+        const char* hook;
+    } hooks[] = {{rt.keyPressed("escape") || rt.padPressed("b"), BACK_KEY},
+                 {rt.keyPressed("p") || rt.padPressed("start"), PAUSE_KEY},
+                 {rt.keyPressed("n"), NEW_GAME_KEY}};
+    const bool hooked =
+        std::any_of(std::begin(hooks), std::end(hooks), [](const auto& h) { return h.pressed; });
+    const bool keys = !arrows.empty() || tab || backTab || press || hooked;
+    // Nothing new, and no focus to keep up with the layers: the pointer's ring stands where it is.
+    if (!keys && !pointerUsed && !keyboard_)
+        return;
 
     SceneObject* layer = frontLayer();
     if (ObjectRef(layer) != lastLayer_) {
@@ -220,79 +272,46 @@ void FocusRing::update() {
         boardButtons_ = false;
         lastLayer_ = layer;
     }
-    const auto pressed = [&rt](std::initializer_list<const char*> keys) {
-        return std::any_of(keys.begin(), keys.end(), [&rt](const char* k) { return rt.keyPressed(k); });
-    };
+    // The first key after the pointer only shows the focus.
+    const bool wasShown = shown(layer);
+    if (keys)
+        keyboard_ = true;
 
     // ---- the focus and the board ------------------------------------------------------------------------
     if (layer) {
-        KeyboardPlay* keys = board(layer);
-        const bool wasShown = shown(layer);
-        const struct {
-            const char* key;
-            std::string_view pad;
-            Step step;
-            int columns;
-            int rows;
-        } arrows[] = {{"left", "left", Step::Left, -1, 0},
-                      {"right", "right", Step::Right, 1, 0},
-                      {"up", "up", Step::Up, 0, -1},
-                      {"down", "down", Step::Down, 0, 1}};
-        for (const auto& arrow : arrows) {
-            // Every direction asks the pad each frame, so that a held one keeps its rhythm.
-            const bool padStep = pad_.step(rt, arrow.pad);
-            if (!rt.keyPressed(arrow.key) && !padStep)
-                continue;
-            keyboard_ = true;
-            if (keys) {
+        KeyboardPlay* cursor = board(layer);
+        for (const Arrow* arrow : arrows) {
+            if (cursor) {
                 boardButtons_ = false;
-                keys->move(arrow.columns, arrow.rows);
+                cursor->move(arrow->columns, arrow->rows);
             } else if (wasShown) {
-                move(*layer, arrow.step);
+                move(*layer, arrow->step);
             }
         }
-        const bool tab = rt.keyPressed("tab");
-        const bool backTab = rt.keyPressed("shift+tab");
         if (tab || backTab) {
-            keyboard_ = true;
-            if (keys) {
-                keys->hide();
+            if (cursor) {
+                cursor->hide();
                 boardButtons_ = true;
             }
             if (wasShown)
                 move(*layer, tab ? Step::Next : Step::Previous);
         }
-        if (pressed({"return", "keypad_enter", "space"}) || rt.padPressed("a")) {
-            keyboard_ = true;
-            if (keys && !boardButtons_) {
-                keys->tap();
-            } else if (wasShown) {
-                const std::vector<GameButton*> list = buttons(*layer);
-                if (GameButton* button = current(*layer, list))
-                    button->press();
-            }
+        if (press) {
+            if (cursor && !boardButtons_)
+                cursor->tap();
+            else if (GameButton* button = wasShown ? focusOf(*layer) : nullptr)
+                button->press();
         }
-    }
-
-    // ---- the layer's own keys ---------------------------------------------------------------------------
-    if (layer) {
-        const struct {
-            bool pressed;
-            const char* hook;
-        } hooks[] = {{rt.keyPressed("escape") || rt.padPressed("b"), BACK_KEY},
-                     {rt.keyPressed("p") || rt.padPressed("start"), PAUSE_KEY},
-                     {rt.keyPressed("n"), NEW_GAME_KEY}};
+        // ---- the layer's own keys -----------------------------------------------------------------------
         for (const auto& hook : hooks)
-            if (hook.pressed) {
-                keyboard_ = true;
+            if (hook.pressed)
                 layer->call(hook.hook);
-            }
     }
 
     // ---- the ring ---------------------------------------------------------------------------------------
     layer = frontLayer();
     if (shown(layer)) {
-        ring(current(*layer, buttons(*layer)), GameButton::Highlight::Focus);
+        ring(focusOf(*layer), GameButton::Highlight::Focus);
         return;
     }
     GameButton* hovered = nullptr;

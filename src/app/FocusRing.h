@@ -66,6 +66,8 @@ private:
     GameButton* remembered(const SceneObject& layer, const std::vector<GameButton*>& list) const;
     // The layer's focus, taken to its first button when it has none among `list` yet.
     GameButton* current(SceneObject& layer, const std::vector<GameButton*>& list);
+    // current(), sparing the look through the layer's buttons while its focus can still be pressed.
+    GameButton* focusOf(SceneObject& layer);
     void remember(SceneObject& layer, GameButton& button);
     void move(SceneObject& layer, Step step);
     void toggleMusic();
