@@ -18,7 +18,8 @@ class KeyboardPlay;
 
 // The keyboard's and the gamepad's way through the game: one object of the scene that reads their input
 // every frame and hands it to the front-most layer that takes input. That is the window or popup drawn
-// front-most (a WindowsBase anywhere in the scene), else the current page; during a slide there is none.
+// front-most (a WindowsBase among the direct children of the current page, of the scene's root or of
+// another window), else the current page; during a slide there is none.
 //
 // The focus is one button of that layer, ringed (GameButton::Highlight::Focus). The layer's buttons are
 // those under it that a touch would take, its own windows' aside, in reading order, and after them any

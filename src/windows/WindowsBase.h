@@ -27,9 +27,11 @@ struct Template;
 // is the name given to Hide, "" for none) and binds them by those names in its method table; the base's
 // do nothing. The exit does not destroy the window: its opener disposes of it.
 //
-// While it is the front-most window, FocusRing hands it the keys (Escape and the pad's B, P and Start, N) by
-// calling FocusRing::BACK_KEY, PAUSE_KEY and NEW_GAME_KEY on its object. A window that closes on the back
-// key, say, binds its handler to FocusRing::BACK_KEY in its method table; the base's do nothing.
+// A window stands under the page that opened it (or under the scene's root, or another window), where
+// FocusRing looks for it. While it is the front-most window, FocusRing hands it the keys (Escape and the
+// pad's B, P and Start, N) by calling FocusRing::BACK_KEY, PAUSE_KEY and NEW_GAME_KEY on its object. A window
+// that closes on the back key, say, binds its handler to FocusRing::BACK_KEY in its method table; the base's
+// do nothing.
 class WindowsBase : public AdapteInterface {
 public:
     static const MethodTable& methods();
