@@ -7,7 +7,6 @@
 #include "runtime/Ref.h"
 #include "runtime/Vec2.h"
 
-#include <string>
 #include <utility>
 #include <vector>
 

@@ -12,12 +12,11 @@ bool PadRepeat::step(const Runtime& rt, std::string_view direction) {
     if (at >= DIRECTIONS.size())
         return false;
     const float now = rt.time();
+    held_[at] = rt.padHeld(direction);
     if (rt.padPressed(direction)) {
-        held_[at] = rt.padHeld(direction);
         next_[at] = now + DELAY;
         return true;
     }
-    held_[at] = rt.padHeld(direction);
     if (!held_[at] || now < next_[at])
         return false;
     // Steps keep their rhythm on frames that do not divide it; after a stall, one step and on from there.
