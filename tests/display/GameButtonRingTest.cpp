@@ -84,7 +84,8 @@ TEST_F(Ring, HoverIsFainterAndNoneTakesTheRingAway) {
     EXPECT_EQ(b.object().children().size(), 1u);
 }
 
-TEST_F(Ring, ASceneWithoutTheRingsPicturesKeepsTheStateAndDrawsNothing) {
+TEST(RingWithoutPictures, KeepsTheStateAndDrawsNothing) {
+    test::ProcessState::reset();
     Runtime bare;
     SceneObject& o = bare.create("Button");
     o.add<TouchArea>(1.0f, 1.0f);
