@@ -9,7 +9,9 @@
 #include "data/GameData.h"
 #include "display/CoordinateSystem.h"
 #include "display/IntervalTimer.h"
+#include "display/MusicManage.h"
 #include "display/ScreenAdaptation.h"
+#include "display/SoundManage.h"
 #include "display/UpdateEvent.h"
 #include "platform/PhoneInterface.h"
 #include "runtime/Runtime.h"
@@ -57,6 +59,7 @@ void GameControl::start() {
         }
         GameData::InitGameData(publicMethods::GetTimes());
     }
+    ApplySoundChoices();
 
     if (CameraObject)
         CameraObject->init();
@@ -214,6 +217,13 @@ void GameControl::UpdateVeskOnlineComplete(const EventObject& event) {
     if (update && update->state == "success" && GameData::IAd_Show == 1 && GameData::IAd_Unit.size() > 10 &&
         UpdateEventTimer)
         UpdateEventTimer->ClearInterval();
+}
+
+void GameControl::ApplySoundChoices() {
+    if (MusicManage* music = Music.get())
+        GameData::music ? music->UnMute() : music->Mute();
+    if (SoundManage* sound = Sound.get())
+        GameData::sound ? sound->UnMute() : sound->Mute();
 }
 
 bool GameControl::scoresToSend() {

@@ -1,5 +1,6 @@
 #include "app/HelpPage.h"
 
+#include "app/FocusRing.h"
 #include "app/GameControl.h"
 #include "display/ScreenAdaptation.h"
 #include "display/UFont.h"
@@ -11,7 +12,8 @@
 namespace glint {
 
 const MethodTable& HelpPage::methods() {
-    static const MethodTable table(&PageInterface::methods(), {});
+    static const MethodTable table(&PageInterface::methods(),
+                                   {MethodTable::bind<&HelpPage::BackHandle>(FocusRing::BACK_KEY)});
     return table;
 }
 

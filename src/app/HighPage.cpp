@@ -1,5 +1,6 @@
 #include "app/HighPage.h"
 
+#include "app/FocusRing.h"
 #include "app/GameControl.h"
 #include "data/GameData.h"
 #include "display/GameScoreScript.h"
@@ -10,7 +11,8 @@
 namespace glint {
 
 const MethodTable& HighPage::methods() {
-    static const MethodTable table(&PageInterface::methods(), {});
+    static const MethodTable table(&PageInterface::methods(),
+                                   {MethodTable::bind<&HighPage::BackHandle>(FocusRing::BACK_KEY)});
     return table;
 }
 

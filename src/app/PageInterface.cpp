@@ -1,5 +1,6 @@
 #include "app/PageInterface.h"
 
+#include "app/FocusRing.h"
 #include "app/GameControl.h"
 #include "board/publicMethods.h"
 #include "data/GameConfig.h"
@@ -32,7 +33,12 @@ PhoneInterface* bridge() {
 } // namespace
 
 const MethodTable& PageInterface::methods() {
-    static const MethodTable table(nullptr, {});
+    static const MethodTable table(
+        nullptr, {
+                     MethodTable::bind<&PageInterface::OnBackKey>(FocusRing::BACK_KEY),
+                     MethodTable::bind<&PageInterface::OnPauseKey>(FocusRing::PAUSE_KEY),
+                     MethodTable::bind<&PageInterface::OnNewGameKey>(FocusRing::NEW_GAME_KEY),
+                 });
     return table;
 }
 
@@ -64,6 +70,7 @@ int PageInterface::drawTenth() const {
 void PageInterface::toggleSound(const ObjectRef& cross) {
     playClick();
     GameData::sound = !GameData::sound;
+    GameData::SaveSoundChoices();
     showSoundCross(cross);
     SoundSelectHandle();
 }

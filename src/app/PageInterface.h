@@ -51,6 +51,12 @@ public:
     void Dispose();
 
 protected:
+    // The keys FocusRing hands the page when it is the front-most layer. A page answers those it has a use
+    // for by binding its own handler to the name (FocusRing::BACK_KEY, ...); the base's do nothing.
+    void OnBackKey() {}
+    void OnPauseKey() {}
+    void OnNewGameKey() {}
+
     // The click that every button handler plays first.
     void playClick(float volume = 1) const;
     // A draw from 0 to 9 for the popup gates.

@@ -748,6 +748,14 @@ void MainPage::ResumeHandle() {
 }
 
 void MainPage::MenuHandle() {
+    leave(false);
+}
+
+void MainPage::NewGameHandle() {
+    leave(true);
+}
+
+void MainPage::leave(bool newGame) {
     if (OverWins* window = OverWins_Obj.get())
         window->Dispose();
     OverWins_Obj.reset();
@@ -755,7 +763,12 @@ void MainPage::MenuHandle() {
         window->Dispose();
     PauseWins_Obj.reset();
     clearData();
-    if (GameControl* control = Control.get())
+    GameControl* control = Control.get();
+    if (!control)
+        return;
+    if (newGame)
+        control->GoToPage(GameControl::MAIN_INDEX, nullptr);
+    else
         control->BackChangePage("menu", nullptr);
 }
 

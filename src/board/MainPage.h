@@ -73,6 +73,8 @@ public:
     void ResumeHandle();
     // Leaves the game for the menu.
     void MenuHandle();
+    // Leaves the game for a fresh game page, in one slide.
+    void NewGameHandle();
     // Stores the score as best score when it beats the stored one.
     void SaveHighScore();
     // Going to the background pauses the game as the pause button does, so the pause is seen on return.
@@ -210,6 +212,8 @@ private:
     void Show();
     void showJewels(bool shown);
     void clearData();
+    // The windows disposed of and the board cleared, then on to the menu or to a new game.
+    void leave(bool newGame);
     // Not started yet, or left for the menu: the page has no timers.
     bool leaving() const;
     // The popup a pause or a game over may offer: the recommended app or the rating.

@@ -136,6 +136,8 @@ void GameData::InitGameData(int times) {
     flowtujian_icon = ReadStringPrefs("flowtujian_icon", "");
     flowtui_appleId = ReadStringPrefs("flowtui_appleId", "");
     tuijian_Rate = ReadIntPrefs("tuijian_Rate", 0);
+    music = ReadIntPrefs(MUSIC_OFF_KEY, 0) != 1;
+    sound = ReadIntPrefs(SOUND_OFF_KEY, 0) != 1;
     if (check_sign) {
         CheckSignIn(times);
     }
@@ -200,6 +202,11 @@ void GameData::SaveGemNum(bool change) {
         GameConfig::GemChange = change;
     }
     SaveIntPrefs("GemNum", GameConfig::GemsNum);
+}
+
+void GameData::SaveSoundChoices() {
+    SaveIntPrefs(MUSIC_OFF_KEY, music ? 0 : 1);
+    SaveIntPrefs(SOUND_OFF_KEY, sound ? 0 : 1);
 }
 
 void GameData::CheckSignIn(int now) {

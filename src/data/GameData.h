@@ -38,6 +38,10 @@ public:
 
     static bool music;
     static bool sound;
+    // Where the player turned the music or the sound effects off: 1 off, 0 (or nothing) on. Read by
+    // InitGameData, so that the choice outlives the run, as a desktop player expects.
+    static constexpr const char* MUSIC_OFF_KEY = "MusicOff";
+    static constexpr const char* SOUND_OFF_KEY = "SoundOff";
     // Set once the one-time start-up work (bridge, InitGameData) is done.
     static bool Init;
     // Stars and score per level, level n at n - 1; nothing fills them.
@@ -132,6 +136,8 @@ public:
     // score to the bridge whether or not it changed.
     static void saveHighSore(int index, int tempHigh, bool submit);
     static void SaveGemNum(bool change);
+    // Stores `music` and `sound` under their keys.
+    static void SaveSoundChoices();
     // A new sign-in period begins when `now` is at least DayTimes past the stored one.
     static void CheckSignIn(int now);
 

@@ -1,5 +1,6 @@
 #include "program/GameProbe.h"
 
+#include "app/FocusRing.h"
 #include "app/GameControl.h"
 #include "board/BoardText.h"
 #include "board/MainPage.h"
@@ -28,6 +29,10 @@ std::optional<std::string> GameProbe::board(Runtime& rt) {
 }
 
 std::string GameProbe::state(Runtime& rt) {
+    return game(rt) + focus(rt);
+}
+
+std::string GameProbe::game(Runtime& rt) {
     const std::string pageNumber =
         GameControl::GAME_STATE > 0 ? std::to_string(GameControl::GAME_STATE) : std::string("-");
     MainPage* page = gamePage(rt);
@@ -39,6 +44,13 @@ std::string GameProbe::state(Runtime& rt) {
            " rows=" + std::to_string(page->noOfRowsAdded) + " colours=" + std::to_string(page->block_num) +
            " paused=" + flag(page->pauseBool) + " over=" + flag(page->isOver) +
            " locked=" + flag(page->boardLocked());
+}
+
+std::string GameProbe::focus(Runtime& rt) {
+    const SceneObject* o = rt.find("FocusRing");
+    const FocusRing* ring = o ? o->get<FocusRing>() : nullptr;
+    const GameButton* button = ring ? ring->focused() : nullptr;
+    return " focus=" + (button ? button->object().name() : std::string("-"));
 }
 
 std::string GameProbe::prefs() {

@@ -19,7 +19,10 @@ class Runtime;
 //   tap X Y         press for one frame, release for one frame
 //   press X Y / drag X Y / release X Y      one frame each
 //   click NAME      tap the centre of the touch area of the first active object NAME that has a live one
-//   key NAME        the key for one frame, by the name the window gives it ("escape", "f11", "a")
+//   key NAME        the key for one frame, by the name the window gives it ("escape", "f11", "a"), with
+//                   modifiers in front ("ctrl+q", "shift+tab"); ctrl+q is the window's quit key: the quit
+//                   step, as `quit`
+//   pad BUTTON      a gamepad button (a, b, start, up, down, left, right) down for one frame, up for one
 //   background / foreground / quit          the application's pause and quit steps (no frame)
 //   board / state / prefs                   what the probes say
 //   screenshot FILE the current frame as PNG; FILE ends in ".png"
@@ -51,6 +54,7 @@ public:
             Release,
             Click,
             Key,
+            Pad,
             Background,
             Foreground,
             Quit,
@@ -63,7 +67,7 @@ public:
         float seconds = 0; // wait
         float x = 0;       // tap, press, drag, release: design pixels
         float y = 0;
-        std::string name; // click: the object; key: the key; screenshot: the file
+        std::string name; // click: the object; key, pad: the key or button; screenshot: the file
     };
 
     static constexpr float FRAME = 1.0f / 60.0f;

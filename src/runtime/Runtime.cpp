@@ -311,14 +311,40 @@ void Runtime::pointerMove(float x, float y) {
 void Runtime::pointerUp(float x, float y) {
     pointerQueue_.push_back({PointerEvent::Up, x, y});
 }
+void Runtime::pointerLeave() {
+    pointerQueue_.push_back({PointerEvent::Leave, pointer_.x, pointer_.y});
+}
 
 bool Runtime::keyPressed(std::string_view name) const {
     return std::find(keysThisFrame_.begin(), keysThisFrame_.end(), name) != keysThisFrame_.end();
 }
 
+void Runtime::padDown(std::string name) {
+    padQueue_.emplace_back(std::move(name), true);
+}
+void Runtime::padUp(std::string name) {
+    padQueue_.emplace_back(std::move(name), false);
+}
+bool Runtime::padPressed(std::string_view name) const {
+    return std::find(padThisFrame_.begin(), padThisFrame_.end(), name) != padThisFrame_.end();
+}
+bool Runtime::padHeld(std::string_view name) const {
+    return std::find(padHeld_.begin(), padHeld_.end(), name) != padHeld_.end();
+}
+
 void Runtime::deliverInput() {
     keysThisFrame_.swap(keyQueue_);
     keyQueue_.clear();
+    padThisFrame_.clear();
+    for (auto& [name, down] : padQueue_) {
+        // A press and its release in one frame still count as a press.
+        if (down && !padHeld(name))
+            padThisFrame_.push_back(name);
+        std::erase(padHeld_, name);
+        if (down)
+            padHeld_.push_back(std::move(name));
+    }
+    padQueue_.clear();
     auto send = [](SceneObject* o, void (Component::*hook)()) {
         if (!o)
             return;
@@ -330,6 +356,7 @@ void Runtime::deliverInput() {
     pointerQueue_.clear();
     for (const QueuedPointer& p : queue) {
         pointer_ = {p.x, p.y};
+        pointerInside_ = p.kind != PointerEvent::Leave;
         switch (p.kind) {
         case PointerEvent::Down:
             if (pointerHeld_)
@@ -342,6 +369,7 @@ void Runtime::deliverInput() {
             heldBefore = false;
             break;
         case PointerEvent::Move:
+        case PointerEvent::Leave:
             break;
         case PointerEvent::Up:
             if (!pointerHeld_)
@@ -539,8 +567,8 @@ void Runtime::runPosts() {
 }
 
 double Runtime::nextDueIn() const {
-    if (!pointerQueue_.empty() || !keyQueue_.empty() || (pointerHeld_ && !pressed_.empty()) ||
-        !joining_.empty())
+    if (!pointerQueue_.empty() || !keyQueue_.empty() || !padQueue_.empty() ||
+        (pointerHeld_ && !pressed_.empty()) || !joining_.empty())
         return 0;
     auto running = [](const Component* c) {
         return !c->object_->destroyed_ && c->object_->activeInHierarchy();

@@ -118,16 +118,28 @@ public:
     // Posts queued and runAsync completions that have not run yet.
     std::size_t pendingPosts() const;
 
-    // Input, in screen pixels; queued and delivered in the next frame's input phase.
+    // Input, in screen pixels; queued and delivered in the next frame's input phase. A move without a press
+    // is the pointer passing over the screen (a mouse's hover); pointerLeave() takes it off the screen
+    // until it moves again.
     void pointerDown(float x, float y);
     void pointerMove(float x, float y);
     void pointerUp(float x, float y);
+    void pointerLeave();
     bool pointerHeld() const { return pointerHeld_; }
+    bool pointerInside() const { return pointerInside_; }
     Vec2 pointerPosition() const { return pointer_; }
     // Keys by name ("escape" is the phone's back key), queued like touches: keyDown() now, and
-    // keyPressed() reads true for every read during the next frame.
+    // keyPressed() reads true for every read during the next frame. A key pressed with Ctrl, Alt or Shift
+    // held is named with them in front, in that order: "ctrl+q", "shift+tab", "ctrl+alt+shift+x".
     void keyDown(std::string name) { keyQueue_.push_back(std::move(name)); }
     bool keyPressed(std::string_view name) const;
+    // Gamepad buttons by name ("a", "b", "start", "up", "down", "left", "right"), queued like keys:
+    // padPressed() reads true during the next frame after padDown(), padHeld() from then until the frame
+    // that delivers padUp().
+    void padDown(std::string name);
+    void padUp(std::string name);
+    bool padPressed(std::string_view name) const;
+    bool padHeld(std::string_view name) const;
     // The touch area that a press at this screen point would reach.
     TouchArea* hitTest(float screenX, float screenY);
 
@@ -250,7 +262,7 @@ private:
     std::unordered_map<std::string, AudioClip> clips_;
     std::vector<std::string> sortingLayers_{"Default"};
 
-    enum class PointerEvent { Down, Move, Up };
+    enum class PointerEvent { Down, Move, Up, Leave };
     struct QueuedPointer {
         PointerEvent kind;
         float x;
@@ -259,8 +271,12 @@ private:
     std::vector<QueuedPointer> pointerQueue_;
     std::vector<std::string> keyQueue_;
     std::vector<std::string> keysThisFrame_;
+    std::vector<std::pair<std::string, bool>> padQueue_; // name, down
+    std::vector<std::string> padThisFrame_;
+    std::vector<std::string> padHeld_;
     Vec2 pointer_;
     bool pointerHeld_ = false;
+    bool pointerInside_ = false;
     ObjectRef pressed_;
 
     ObjectRef camera_;

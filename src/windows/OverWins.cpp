@@ -1,5 +1,6 @@
 #include "windows/OverWins.h"
 
+#include "app/FocusRing.h"
 #include "board/MainPage.h"
 #include "data/GameConfig.h"
 #include "data/GameData.h"
@@ -19,6 +20,8 @@ const MethodTable& OverWins::methods() {
                                        MethodTable::bind<&OverWins::ShowBestScore>("ShowBestScore"),
                                        MethodTable::bind<&OverWins::UpdateScore>("UpdateScore"),
                                        MethodTable::bind<&OverWins::showInfoComplete>("showInfoComplete"),
+                                       MethodTable::bind<&OverWins::MenuKey>(FocusRing::BACK_KEY),
+                                       MethodTable::bind<&OverWins::NewGameHandle>(FocusRing::NEW_GAME_KEY),
                                    });
     return table;
 }
@@ -85,6 +88,18 @@ void OverWins::MenuHandle() {
     Hide("menu");
 }
 
+void OverWins::MenuKey() {
+    if (ready())
+        MenuHandle();
+}
+
+void OverWins::NewGameHandle() {
+    if (!ready())
+        return;
+    playClick();
+    Hide("new");
+}
+
 void OverWins::RankHandle() {
     playClick();
     GameData::ShowLeaderBoard();
@@ -95,8 +110,13 @@ void OverWins::MoreHandle() {
     GameData::ShowMoreGame();
 }
 
-void OverWins::WindowsOut(const Value& /*Type*/) {
-    if (MainPage* page = gamePage())
+void OverWins::WindowsOut(const Value& Type) {
+    MainPage* page = gamePage();
+    if (!page)
+        return;
+    if (Type.asString() == "new")
+        page->NewGameHandle();
+    else
         page->MenuHandle();
 }
 

@@ -1,5 +1,6 @@
 #include "windows/Pausewins.h"
 
+#include "app/FocusRing.h"
 #include "board/MainPage.h"
 #include "data/GameData.h"
 #include "runtime/Tween.h"
@@ -12,6 +13,9 @@ const MethodTable& Pausewins::methods() {
                                    {
                                        MethodTable::bind<&Pausewins::WindowsIn>("WindowsIn"),
                                        MethodTable::bind<&Pausewins::WindowsOut>("WindowsOut"),
+                                       MethodTable::bind<&Pausewins::ResumeKey>(FocusRing::BACK_KEY),
+                                       MethodTable::bind<&Pausewins::ResumeKey>(FocusRing::PAUSE_KEY),
+                                       MethodTable::bind<&Pausewins::NewGameHandle>(FocusRing::NEW_GAME_KEY),
                                    });
     return table;
 }
@@ -45,6 +49,18 @@ void Pausewins::MenuHandle() {
     Hide("menu");
 }
 
+void Pausewins::ResumeKey() {
+    if (ready())
+        PlayHandle();
+}
+
+void Pausewins::NewGameHandle() {
+    if (!ready())
+        return;
+    playClick();
+    Hide("new");
+}
+
 void Pausewins::MoreHandle() {
     playClick();
     GameData::ShowMoreGame();
@@ -58,6 +74,8 @@ void Pausewins::WindowsOut(const Value& Type) {
         page->ResumeHandle();
     else if (Type.asString() == "menu")
         page->MenuHandle();
+    else if (Type.asString() == "new")
+        page->NewGameHandle();
 }
 
 void Pausewins::Dispose() {

@@ -10,7 +10,8 @@ class GameButton;
 struct Template;
 
 // The window that stands over a paused game: resume or go back to the menu. Its buttons work from the end
-// of its entrance, when it also stores the running score as best when it beats it.
+// of its entrance, when it also stores the running score as best when it beats it; from then on the back
+// and pause keys resume, and N leaves for a new game (NewGameHandle).
 class Pausewins : public WindowsBase {
 public:
     static const MethodTable& methods();
@@ -25,6 +26,11 @@ public:
     void PlayHandle();
     void MenuHandle();
     void MoreHandle();
+    // Leaves the game for a new one, as MENU then PLAY would, in one slide: the exit, then
+    // MainPage::NewGameHandle. Nothing before the window is ready.
+    void NewGameHandle();
+    // The back and pause keys: PLAY, once the window is ready.
+    void ResumeKey();
     void Dispose();
     // The buttons have been wired and the window stands still (not leaving).
     bool ready() const;

@@ -1,5 +1,6 @@
 #include "windows/WindowsBase.h"
 
+#include "app/FocusRing.h"
 #include "app/GameControl.h"
 #include "app/PageInterface.h"
 #include "board/MainPage.h"
@@ -14,10 +15,14 @@
 namespace glint {
 
 const MethodTable& WindowsBase::methods() {
-    static const MethodTable table(nullptr, {
-                                                MethodTable::bind<&WindowsBase::WindowsIn>("WindowsIn"),
-                                                MethodTable::bind<&WindowsBase::WindowsOut>("WindowsOut"),
-                                            });
+    static const MethodTable table(nullptr,
+                                   {
+                                       MethodTable::bind<&WindowsBase::WindowsIn>("WindowsIn"),
+                                       MethodTable::bind<&WindowsBase::WindowsOut>("WindowsOut"),
+                                       MethodTable::bind<&WindowsBase::OnBackKey>(FocusRing::BACK_KEY),
+                                       MethodTable::bind<&WindowsBase::OnPauseKey>(FocusRing::PAUSE_KEY),
+                                       MethodTable::bind<&WindowsBase::OnNewGameKey>(FocusRing::NEW_GAME_KEY),
+                                   });
     return table;
 }
 

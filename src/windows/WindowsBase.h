@@ -26,6 +26,12 @@ struct Template;
 // A subclass declares its own `void WindowsIn()` and `void WindowsOut(const Value& Type)` (Type.asString()
 // is the name given to Hide, "" for none) and binds them by those names in its method table; the base's
 // do nothing. The exit does not destroy the window: its opener disposes of it.
+//
+// A window stands under the page that opened it (or under the scene's root, or another window), where
+// FocusRing looks for it. While it is the front-most window, FocusRing hands it the keys (Escape and the
+// pad's B, P and Start, N) by calling FocusRing::BACK_KEY, PAUSE_KEY and NEW_GAME_KEY on its object. A window
+// that closes on the back key, say, binds its handler to FocusRing::BACK_KEY in its method table; the base's
+// do nothing.
 class WindowsBase : public AdapteInterface {
 public:
     static const MethodTable& methods();
@@ -52,6 +58,9 @@ public:
 protected:
     void WindowsIn() {}
     void WindowsOut(const Value& /*Type*/) {}
+    void OnBackKey() {}
+    void OnPauseKey() {}
+    void OnNewGameKey() {}
 
     // The opener's controller's sound player, if any.
     SoundManage* sound() const;
