@@ -160,6 +160,7 @@ void SceneObject::attach(std::unique_ptr<Component> component, const MethodTable
     Component& c = *component;
     components_.push_back(std::move(component));
     runtime_.enlist(c, phases);
+    runtime_.track(c);
 }
 
 bool SceneObject::call(std::string_view method, const Value& arg) {
