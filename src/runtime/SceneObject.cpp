@@ -90,12 +90,7 @@ SceneObject* SceneObject::find(std::string_view name) {
 SceneObject::Pose SceneObject::pose() const {
     if (!parent_ || !parent_->parent_)
         return {localPosition_, Vec3{} + localRotation_, localScale_};
-    return poseUnder(parent_->pose());
-}
-
-SceneObject::Pose SceneObject::poseUnder(const Pose& up) const {
-    if (!parent_ || !parent_->parent_)
-        return {localPosition_, Vec3{} + localRotation_, localScale_};
+    const Pose up = parent_->pose();
     const Vec3 scaled{localPosition_.x * up.scale.x, localPosition_.y * up.scale.y,
                       localPosition_.z * up.scale.z};
     return {up.position + rotateZ(scaled, up.rotation.z),

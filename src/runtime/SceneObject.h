@@ -59,16 +59,13 @@ public:
     Vec3 rotation() const;
     void setRotation(Vec3 r);
     Vec3 lossyScale() const;
-    // The world transform in one: position(), rotation() and lossyScale() as they read. poseUnder() works
-    // it out from the parent's pose without walking up the parents, for a caller that visits parents first
-    // (the parent's pose is not used for an object right under the root, which stands in world space).
+    // The world transform in one walk up the parents: position(), rotation() and lossyScale() as they read.
     struct Pose {
         Vec3 position;
         Vec3 rotation;
         Vec3 scale;
     };
     Pose pose() const;
-    Pose poseUnder(const Pose& parentPose) const;
 
     // Activity. An inactive object, and everything under it, is not updated, drawn or touched.
     bool activeSelf() const { return active_; }
