@@ -259,22 +259,50 @@ Runtime::DrawKey Runtime::touchKeyOf(const TouchArea& area) const {
     return key;
 }
 
+bool Runtime::Drawn::operator<(const Drawn& o) const {
+    if (key < o.key)
+        return true;
+    if (o.key < key)
+        return false;
+    return seq < o.seq;
+}
+
+void Runtime::track(Component& component) {
+    if (auto* r = dynamic_cast<PictureRenderer*>(&component))
+        drawn_.push_back({r, nextDrawnSeq_++, {}, {}, 0});
+    else if (auto* area = dynamic_cast<TouchArea*>(&component))
+        areas_.push_back(area);
+}
+
 std::vector<PictureRenderer*> Runtime::drawList() {
-    std::vector<std::pair<DrawKey, PictureRenderer*>> keyed;
-    walk(*root_, [&](SceneObject& o) {
-        if (o.destroyed_ || !o.active_)
-            return Walk::Skip;
-        for (auto& c : o.components_)
-            if (auto* r = dynamic_cast<PictureRenderer*>(c.get()); r && r->enabled && r->material.mainTexture)
-                keyed.push_back(
-                    {{sortingLayerIndex(r->sortingLayer), r->order, o.position().z, o.serial()}, r});
-        return Walk::Into;
-    });
-    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    // The keys are worked out afresh every frame, but the order is only sorted again when one of them
+    // moved out of it: most frames only move pictures within their place.
+    bool sorted = true;
+    for (std::size_t i = 0; i < drawn_.size(); ++i) {
+        Drawn& d = drawn_[i];
+        const PictureRenderer& r = *d.renderer;
+        if (d.layersVersion != layersVersion_ || d.layerName != r.sortingLayer) {
+            d.layerName = r.sortingLayer;
+            d.layersVersion = layersVersion_;
+            d.key.layer = sortingLayerIndex(r.sortingLayer);
+        }
+        const SceneObject& o = r.object();
+        d.key.order = r.order;
+        d.key.depth = o.position().z;
+        d.key.serial = o.serial();
+        if (sorted && i > 0 && d < drawn_[i - 1])
+            sorted = false;
+    }
+    if (!sorted)
+        std::sort(drawn_.begin(), drawn_.end());
     std::vector<PictureRenderer*> list;
-    list.reserve(keyed.size());
-    for (auto& [key, r] : keyed)
-        list.push_back(r);
+    list.reserve(drawn_.size());
+    for (const Drawn& d : drawn_) {
+        const PictureRenderer* r = d.renderer;
+        const SceneObject& o = r->object();
+        if (r->enabled && r->material.mainTexture && !o.destroyed_ && o.activeInHierarchy_)
+            list.push_back(d.renderer);
+    }
     return list;
 }
 
@@ -285,20 +313,18 @@ TouchArea* Runtime::hitTest(float screenX, float screenY) {
     const Vec3 world = camera->screenToWorld({screenX, screenY, 0});
     TouchArea* best = nullptr;
     DrawKey bestKey{};
-    walk(*root_, [&](SceneObject& o) {
-        if (o.destroyed_ || !o.active_)
-            return Walk::Skip;
-        for (auto& c : o.components_)
-            if (auto* area = dynamic_cast<TouchArea*>(c.get());
-                area && area->enabled && area->contains(world.x, world.y)) {
-                const DrawKey key = touchKeyOf(*area);
-                if (!best || bestKey < key) {
-                    best = area;
-                    bestKey = key;
-                }
-            }
-        return Walk::Into;
-    });
+    // In order of attachment, so two areas of one object with the same place go to the first, as in a
+    // walk of the scene; areas of different objects never tie (their serials differ).
+    for (TouchArea* area : areas_) {
+        const SceneObject& o = area->object();
+        if (!area->enabled || o.destroyed_ || !o.activeInHierarchy_ || !area->contains(world.x, world.y))
+            continue;
+        const DrawKey key = touchKeyOf(*area);
+        if (!best || bestKey < key) {
+            best = area;
+            bestKey = key;
+        }
+    }
     return best;
 }
 
@@ -619,6 +645,8 @@ void Runtime::flush() {
         std::erase_if(updating_, dead);
         std::erase_if(late_, dead);
         std::erase_if(joining_, [](const auto& j) { return j.first->object_->destroyed_; });
+        std::erase_if(drawn_, [](const Drawn& d) { return d.renderer->object().destroyed_; });
+        std::erase_if(areas_, dead);
         // Unlink the top-most doomed objects from their living parents, each parent's list in one pass;
         // their subtrees go with them.
         std::vector<SceneObject*> parents;

@@ -176,7 +176,10 @@ public:
     void setPresenter(Presenter* presenter) { presenter_ = presenter; }
 
     // Drawing order: sorting layers by name, front-most last.
-    void setSortingLayers(std::vector<std::string> names) { sortingLayers_ = std::move(names); }
+    void setSortingLayers(std::vector<std::string> names) {
+        sortingLayers_ = std::move(names);
+        ++layersVersion_;
+    }
     int sortingLayerIndex(std::string_view name) const;
     // Every renderer that draws this frame, back to front.
     std::vector<PictureRenderer*> drawList();
@@ -186,6 +189,9 @@ private:
     std::uint32_t allocateSlot(SceneObject& object);
     void releaseSlot(const SceneObject& object);
     void enlist(Component& component, unsigned phases);
+    // Renderers and touch areas join their lists as they are attached and leave them at the flush that
+    // frees them, so neither the drawing nor a touch walks the scene or asks every component its type.
+    void track(Component& component);
     void markDestroyed(SceneObject& object);
 
     void deliverInput();
@@ -207,6 +213,18 @@ private:
     };
     DrawKey touchKeyOf(const TouchArea& area) const;
 
+    // A renderer in the order of the last draw list, with its layer's index kept while its layer's name
+    // and the layer names stay the same. `seq` (order of attachment) tells apart two renderers of one
+    // object that share their keys, in component order, as a walk of the scene would.
+    struct Drawn {
+        PictureRenderer* renderer;
+        std::uint64_t seq;
+        DrawKey key;
+        std::string layerName;
+        std::uint64_t layersVersion;
+        bool operator<(const Drawn& o) const;
+    };
+
     static Runtime* current_;
     Options options_;
     Log log_;
@@ -225,6 +243,9 @@ private:
     std::vector<Component*> late_;
     std::vector<std::pair<Component*, unsigned>> joining_;
     std::vector<SceneObject*> doomed_;
+    std::vector<Drawn> drawn_;
+    std::vector<TouchArea*> areas_;
+    std::uint64_t nextDrawnSeq_ = 0;
 
     struct Wait {
         WaitId id;
@@ -261,6 +282,7 @@ private:
     std::unordered_map<std::string, Texture> textures_;
     std::unordered_map<std::string, AudioClip> clips_;
     std::vector<std::string> sortingLayers_{"Default"};
+    std::uint64_t layersVersion_ = 1;
 
     enum class PointerEvent { Down, Move, Up, Leave };
     struct QueuedPointer {
