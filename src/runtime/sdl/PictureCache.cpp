@@ -249,7 +249,10 @@ PictureCache::Picture PictureCache::make(const Texture& texture, Source& source,
     if (!picture.texture)
         return fail(source, "pictures: cannot upload \"" + texture.name + "\": " + SDL_GetError());
     SDL_SetTextureBlendMode(picture.texture, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(picture.texture, SDL_ScaleModeLinear);
+    // A single pixel is a flat fill however far it is stretched: nearest is the same picture, and software
+    // blits it in one pass where linear scaling first stretches it into a buffer the size drawn.
+    const bool flat = picture.width == 1 && picture.height == 1;
+    SDL_SetTextureScaleMode(picture.texture, flat ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     return picture;
 }
 
