@@ -68,6 +68,32 @@ int PictureCache::bucket(float pixels) {
     return std::min(size, MAX_SIZE);
 }
 
+void PictureCache::beginFrame() {
+    ++frame_;
+    if (frame_ % UNUSED == 0)
+        dropUnused();
+}
+
+void PictureCache::dropUnused() {
+    for (auto& [name, source] : sources_) {
+        auto superseded = [&source](const Sized& s) {
+            return std::any_of(source.sizes.begin(), source.sizes.end(), [&s](const Sized& other) {
+                return other.tint == s.tint && other.lastUse > s.lastUse;
+            });
+        };
+        // The latest of a tint is never dropped, so what superseded an entry is still there after it goes.
+        for (std::size_t i = source.sizes.size(); i-- > 0;) {
+            const Sized& s = source.sizes[i];
+            if (frame_ - s.lastUse < UNUSED || !superseded(s))
+                continue;
+            bytes_ -=
+                static_cast<std::size_t>(s.picture.width) * static_cast<std::size_t>(s.picture.height) * 4;
+            SDL_DestroyTexture(s.picture.texture);
+            source.sizes.erase(source.sizes.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    }
+}
+
 PictureCache::Picture PictureCache::find(Source& source, int width, int height, std::uint32_t tint) {
     for (Sized& s : source.sizes)
         if (s.width == width && s.height == height && s.tint == tint) {

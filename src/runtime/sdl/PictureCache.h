@@ -31,7 +31,8 @@ struct Texture;
 // gets a raster of its own in steps of about 19 %, so that a growing tween rasterises a handful of sizes
 // rather than one per frame. A picture drawn at one size other than its natural one for STEADY requests
 // in a row (an explosion drawn larger than its sheet's design size) gets a raster of exactly that size.
-// The least recently used rasters are dropped beyond a memory budget.
+// Sizes no longer drawn are dropped after a second or so, and the least recently used rasters beyond a
+// memory budget.
 class PictureCache {
 public:
     struct Picture {
@@ -58,15 +59,20 @@ public:
     Picture get(const Texture& texture, float pixelWidth, float pixelHeight, float naturalWidth,
                 float naturalHeight, std::uint32_t tint = WHITE);
     static constexpr int MAX_TINTS = 8;
-    // Call once per drawn frame: ages entries for the memory budget.
-    void beginFrame() { ++frame_; }
+    // Call once per drawn frame: ages entries. A raster not drawn for UNUSED frames goes (the steps a
+    // tween grew through, an explosion's size once it is over), unless it is the size its picture was
+    // last drawn at in that tint: a picture left standing on screen is not drawn again until something
+    // changes over it.
+    void beginFrame();
+    static constexpr std::uint64_t UNUSED = 60;
     // Forgets every texture (after the renderer lost them).
     void clear();
 
     std::size_t bytes() const { return bytes_; }
     // Pictures made so far, every size counted.
     std::size_t rasterised() const { return rasterised_; }
-    std::size_t budget = 32u << 20;
+    std::size_t budget = BUDGET;
+    static constexpr std::size_t BUDGET = 24u << 20;
     double keepSlowerThan = 0.0002; // seconds: reading a raster back takes a small part of that
 
     // The raster height for a picture drawn `pixels` tall, larger than its natural size: steps of about
@@ -105,6 +111,7 @@ private:
     Picture keep(Source& source, int width, int height, Picture picture);
     Picture find(Source& source, int width, int height, std::uint32_t tint);
     void evict();
+    void dropUnused();
 
     SDL_Renderer* renderer_;
     std::string assetsDir_;

@@ -135,4 +135,27 @@ TEST_F(Pictures, ASlowRasterIsKeptForTheNextRunAndLoadedThenInsteadOfMadeAgain) 
     EXPECT_EQ(shows(nextRun.get(big, 256, 256, 256, 256)), 0x0000FFu);
 }
 
+TEST_F(Pictures, ASizeNoLongerDrawnGoesAfterItsTimeButThePictureLastDrawnStays) {
+    const Texture red{"red", 100, 100, "red.svg", nullptr, 1};
+    const Texture blue{"blue", 100, 100, "blue.svg", nullptr, 2};
+    const std::size_t natural = 8 * 8 * 4;
+    cache.get(blue, 8, 8, 8, 8);          // drawn once, then left standing on screen
+    cache.get(red, 200, 200, 8, 8);       // a step of a tween, far larger
+    cache.get(red, 8, 8, 8, 8, 0x00FF00); // another tint, drawn once
+    for (std::uint64_t frame = 0; frame < PictureCache::UNUSED; ++frame) {
+        EXPECT_GT(cache.bytes(), 3 * natural) << "kept for a while, frame " << frame;
+        cache.beginFrame();
+        cache.get(red, 8, 8, 8, 8); // at rest at its natural size
+    }
+    for (std::uint64_t frame = 0; frame < PictureCache::UNUSED; ++frame) {
+        cache.beginFrame();
+        cache.get(red, 8, 8, 8, 8);
+    }
+    EXPECT_EQ(cache.bytes(), 3 * natural) << "red at rest, blue still standing, the other tint's last";
+    EXPECT_EQ(shows(cache.get(blue, 8, 8, 8, 8)), 0x0000FFu);
+    const std::size_t made = cache.rasterised();
+    cache.get(red, 8, 8, 8, 8, 0x00FF00);
+    EXPECT_EQ(cache.rasterised(), made) << "not made again";
+}
+
 } // namespace
