@@ -52,7 +52,16 @@ PictureCache::PictureCache(SDL_Renderer* renderer, std::string assetsDir, Log& l
       rasters_(std::move(rasterDir)) {}
 
 PictureCache::~PictureCache() {
+    while (!toKeep_.empty())
+        writeKept();
     clear();
+}
+
+void PictureCache::writeKept() {
+    Kept& k = toKeep_.front();
+    rasters_.keep(k.svg, k.raster);
+    SDL_FreeSurface(k.raster);
+    toKeep_.erase(toKeep_.begin());
 }
 
 void PictureCache::clear() {
@@ -70,6 +79,8 @@ int PictureCache::bucket(float pixels) {
 
 void PictureCache::beginFrame() {
     ++frame_;
+    if (!toKeep_.empty())
+        writeKept(); // made in an earlier frame, now on screen
     if (frame_ % UNUSED == 0)
         dropUnused();
 }
@@ -253,7 +264,8 @@ PictureCache::Picture PictureCache::make(const Texture& texture, Source& source,
             return fail(source, "pictures: cannot convert \"" + texture.name + "\": " + SDL_GetError());
     }
     if (keepRaster)
-        rasters_.keep(source.bytes, surface);
+        if (SDL_Surface* copy = SDL_DuplicateSurface(surface))
+            toKeep_.push_back({source.bytes, copy});
     bool opaque = true;
     const Uint32 tr = tint >> 16 & 0xFF;
     const Uint32 tg = tint >> 8 & 0xFF;

@@ -11,6 +11,7 @@
 #include <vector>
 
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Texture;
 
 namespace glint {
@@ -45,7 +46,9 @@ public:
     static constexpr std::uint32_t WHITE = 0xFFFFFF;
 
     // SVG rasters at their natural size that took longer than keepSlowerThan to make are kept in
-    // `rasterDir` for the next run (see RasterFiles); none with it empty.
+    // `rasterDir` for the next run (see RasterFiles); none with it empty. They are written one a frame from
+    // the next frame on, so that writing them does not hold up the frame that needs them (the first one,
+    // at a start), and the rest when the cache goes.
     PictureCache(SDL_Renderer* renderer, std::string assetsDir, Log& log, std::string rasterDir = {});
     PictureCache(const PictureCache&) = delete;
     PictureCache& operator=(const PictureCache&) = delete;
@@ -112,12 +115,18 @@ private:
     Picture find(Source& source, int width, int height, std::uint32_t tint);
     void evict();
     void dropUnused();
+    void writeKept();
 
     SDL_Renderer* renderer_;
     std::string assetsDir_;
     Log& log_;
     GlyphPainter glyphs_;
     RasterFiles rasters_;
+    struct Kept {
+        std::vector<char> svg;
+        SDL_Surface* raster;
+    };
+    std::vector<Kept> toKeep_; // oldest first
     std::map<std::string, Source, std::less<>> sources_;
     std::size_t bytes_ = 0;
     std::size_t rasterised_ = 0;

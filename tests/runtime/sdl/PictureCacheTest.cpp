@@ -46,6 +46,13 @@ struct Pictures : ::testing::Test {
     }
 
     PictureCache::Picture get(const Texture& t) { return cache.get(t, 8, 8, 8, 8); }
+    static std::vector<std::filesystem::path> filesIn(const std::string& folder) {
+        std::vector<std::filesystem::path> found;
+        std::error_code none; // no folder: none
+        for (const auto& e : std::filesystem::directory_iterator(folder, none))
+            found.push_back(e.path());
+        return found;
+    }
     // The picture drawn over the whole target, as 0xRRGGBB at its centre; 0xFFFFFFFF for no picture.
     std::uint32_t shows(const PictureCache::Picture& p) {
         if (!p.texture)
@@ -117,10 +124,7 @@ TEST_F(Pictures, ASlowRasterIsKeptForTheNextRunAndLoadedThenInsteadOfMadeAgain) 
         EXPECT_EQ(shows(firstRun.get(big, 256, 256, 256, 256)), 0xFF0000u);
         EXPECT_EQ(shows(firstRun.get(big, 600, 600, 256, 256)), 0xFF0000u) << "a step of a growing tween";
     }
-    std::vector<std::filesystem::path> kept;
-    for (const auto& e : std::filesystem::directory_iterator(folder))
-        kept.push_back(e.path());
-    ASSERT_EQ(kept.size(), 1u) << "only the slow one at its natural size";
+    ASSERT_EQ(filesIn(folder).size(), 1u) << "only the slow one at its natural size";
 
     // Paint the kept raster blue: the next run shows what the file holds.
     RasterFiles files(folder);
@@ -156,6 +160,20 @@ TEST_F(Pictures, ASizeNoLongerDrawnGoesAfterItsTimeButThePictureLastDrawnStays) 
     const std::size_t made = cache.rasterised();
     cache.get(red, 8, 8, 8, 8, 0x00FF00);
     EXPECT_EQ(cache.rasterised(), made) << "not made again";
+}
+
+TEST_F(Pictures, ASlowRasterIsWrittenAfterTheFrameThatNeedsItNotDuringIt) {
+    const std::string folder = files.path("rasters");
+    PictureCache run(renderer.get(), files.dir(), log, folder);
+    run.keepSlowerThan = 0;
+    run.beginFrame();
+    EXPECT_EQ(shows(run.get({"slow", 100, 100, "red.svg", nullptr, 1}, 64, 64, 64, 64)), 0xFF0000u);
+    EXPECT_EQ(shows(run.get({"slower", 100, 100, "blue.svg", nullptr, 2}, 64, 64, 64, 64)), 0x0000FFu);
+    EXPECT_TRUE(filesIn(folder).empty()) << "nothing written in the frame";
+    run.beginFrame();
+    EXPECT_EQ(filesIn(folder).size(), 1u) << "one a frame";
+    run.beginFrame();
+    EXPECT_EQ(filesIn(folder).size(), 2u);
 }
 
 } // namespace
