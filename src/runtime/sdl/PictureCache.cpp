@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 namespace glint {
 
@@ -93,16 +94,17 @@ void PictureCache::dropUnused() {
             });
         };
         // The latest of a tint is never dropped, so what superseded an entry is still there after it goes.
-        for (std::size_t i = source.sizes.size(); i-- > 0;) {
-            const Sized& s = source.sizes[i];
-            if (frame_ - s.lastUse < UNUSED || !superseded(s))
-                continue;
-            bytes_ -=
-                static_cast<std::size_t>(s.picture.width) * static_cast<std::size_t>(s.picture.height) * 4;
-            SDL_DestroyTexture(s.picture.texture);
-            source.sizes.erase(source.sizes.begin() + static_cast<std::ptrdiff_t>(i));
-        }
+        for (std::size_t i = source.sizes.size(); i-- > 0;)
+            if (frame_ - source.sizes[i].lastUse >= UNUSED && superseded(source.sizes[i]))
+                forget(source, i);
     }
+}
+
+void PictureCache::forget(Source& source, std::size_t index) {
+    const Picture& p = source.sizes[index].picture;
+    bytes_ -= static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height) * 4;
+    SDL_DestroyTexture(p.texture);
+    source.sizes.erase(source.sizes.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
 PictureCache::Picture PictureCache::find(Source& source, int width, int height, std::uint32_t tint) {
@@ -168,8 +170,17 @@ PictureCache::Picture PictureCache::get(const Texture& texture, float pixelWidth
     }
     if (Picture p = find(source, drawnWidth, drawnHeight, tint); p.texture)
         return p;
-    if (source.streak >= STEADY)
+    if (source.streak >= STEADY) {
+        // Settled at this size: the larger rasters it was drawn from until now go before it is made, so
+        // that a large one is not held twice (a blast's sheet is some 5 MiB at each size).
+        for (std::size_t i = source.sizes.size(); i-- > 0;) {
+            const Sized& s = source.sizes[i];
+            if (s.tint == tint && s.lastUse < frame_ && s.width > naturalWidth + 1 &&
+                s.height > naturalHeight + 1)
+                forget(source, i);
+        }
         return keep(source, drawnWidth, drawnHeight, make(texture, source, drawnWidth, drawnHeight, tint));
+    }
 
     int width = clampSize(naturalWidth);
     int height = clampSize(naturalHeight);
@@ -256,6 +267,25 @@ PictureCache::Picture PictureCache::make(const Texture& texture, Source& source,
     if (!surface)
         return fail(source, "pictures: cannot draw \"" + std::string(src) + "\": " + IMG_GetError());
     // One pixel order for every picture, the window's own, so that software blits take their fast paths.
+    // An SVG's raster comes with red and blue the other way round: swapped in place, since a converted copy
+    // of a large raster would be one more of its size at once (the texture takes another).
+    std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> pixels{nullptr, SDL_FreeSurface};
+    if (surface->format->format == SDL_PIXELFORMAT_ABGR8888) {
+        SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(surface->pixels, surface->w, surface->h, 32,
+                                                               surface->pitch, SDL_PIXELFORMAT_ARGB8888);
+        if (view) {
+            for (int y = 0; y < surface->h; ++y) {
+                auto* row =
+                    reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch);
+                for (int x = 0; x < surface->w; ++x) {
+                    const Uint32 p = row[x];
+                    row[x] = (p & 0xFF00FF00u) | (p >> 16 & 0xFF) | (p & 0xFF) << 16;
+                }
+            }
+            pixels.reset(surface);
+            surface = view;
+        }
+    }
     if (surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
         SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
         SDL_FreeSurface(surface);
@@ -317,10 +347,7 @@ void PictureCache::evict() {
                 }
         if (!oldestSource)
             return;
-        Sized& s = oldestSource->sizes[oldestIndex];
-        bytes_ -= static_cast<std::size_t>(s.picture.width) * static_cast<std::size_t>(s.picture.height) * 4;
-        SDL_DestroyTexture(s.picture.texture);
-        oldestSource->sizes.erase(oldestSource->sizes.begin() + static_cast<std::ptrdiff_t>(oldestIndex));
+        forget(*oldestSource, oldestIndex);
     }
 }
 

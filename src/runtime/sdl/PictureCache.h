@@ -115,6 +115,7 @@ private:
     Picture find(Source& source, int width, int height, std::uint32_t tint);
     void evict();
     void dropUnused();
+    void forget(Source& source, std::size_t index);
     void writeKept();
 
     SDL_Renderer* renderer_;

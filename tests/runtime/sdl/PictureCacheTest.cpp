@@ -176,4 +176,14 @@ TEST_F(Pictures, ASlowRasterIsWrittenAfterTheFrameThatNeedsItNotDuringIt) {
     EXPECT_EQ(filesIn(folder).size(), 2u);
 }
 
+TEST_F(Pictures, APictureSettledAtALargeSizeKeepsNoLargerRasterItWasDrawnFromBefore) {
+    const Texture red{"red", 100, 100, "red.svg", nullptr, 1};
+    for (int frame = 0; frame < PictureCache::STEADY; ++frame) {
+        cache.beginFrame();
+        EXPECT_EQ(shows(cache.get(red, 100, 100, 8, 8)), 0xFF0000u);
+    }
+    EXPECT_EQ(cache.rasterised(), 2u) << "a step's size first, then the size it settled at";
+    EXPECT_EQ(cache.bytes(), std::size_t{100} * 100 * 4) << "the step's raster went";
+}
+
 } // namespace
