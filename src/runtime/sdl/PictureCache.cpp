@@ -186,6 +186,13 @@ PictureCache::Picture PictureCache::get(const Texture& texture, float pixelWidth
     int height = clampSize(naturalHeight);
     const bool natural = naturalWidth >= 1 && naturalHeight >= 1;
     if (!natural || pixelWidth > naturalWidth * 1.25f || pixelHeight > naturalHeight * 1.25f) {
+        // Drawn large from the start (a bomb's blast): most likely at that size throughout, so made at it
+        // rather than at a step and then again once it has settled, a second large raster.
+        const bool first = std::none_of(source.sizes.begin(), source.sizes.end(),
+                                        [tint](const Sized& s) { return s.tint == tint; });
+        if (first)
+            return keep(source, drawnWidth, drawnHeight,
+                        make(texture, source, drawnWidth, drawnHeight, tint));
         const float aspect =
             natural ? naturalWidth / naturalHeight : std::max(pixelWidth, 1.0f) / std::max(pixelHeight, 1.0f);
         height = bucket(std::max(pixelHeight, pixelWidth / aspect));

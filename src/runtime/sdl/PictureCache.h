@@ -30,10 +30,10 @@ struct Texture;
 // covers at scale 1, so that it is sharp and copied without scaling there. Drawn smaller (a shrinking
 // tween, a filling progress bar) it is scaled down from that raster; drawn more than a quarter larger it
 // gets a raster of its own in steps of about 19 %, so that a growing tween rasterises a handful of sizes
-// rather than one per frame. A picture drawn at one size other than its natural one for STEADY requests
-// in a row (an explosion drawn larger than its sheet's design size) gets a raster of exactly that size.
-// Sizes no longer drawn are dropped after a second or so, and the least recently used rasters beyond a
-// memory budget.
+// rather than one per frame, or of exactly the size drawn when it is drawn that large from the start. A
+// picture drawn at one size other than its natural one for STEADY requests in a row (an explosion drawn
+// larger than its sheet's design size) gets a raster of exactly that size. Sizes no longer drawn are dropped
+// after a second or so, and the least recently used rasters beyond a memory budget.
 class PictureCache {
 public:
     struct Picture {

@@ -178,12 +178,25 @@ TEST_F(Pictures, ASlowRasterIsWrittenAfterTheFrameThatNeedsItNotDuringIt) {
 
 TEST_F(Pictures, APictureSettledAtALargeSizeKeepsNoLargerRasterItWasDrawnFromBefore) {
     const Texture red{"red", 100, 100, "red.svg", nullptr, 1};
+    cache.get(red, 8, 8, 8, 8); // at its natural size first, then grown
     for (int frame = 0; frame < PictureCache::STEADY; ++frame) {
         cache.beginFrame();
         EXPECT_EQ(shows(cache.get(red, 100, 100, 8, 8)), 0xFF0000u);
     }
-    EXPECT_EQ(cache.rasterised(), 2u) << "a step's size first, then the size it settled at";
-    EXPECT_EQ(cache.bytes(), std::size_t{100} * 100 * 4) << "the step's raster went";
+    EXPECT_EQ(cache.rasterised(), 3u) << "natural, a step's size, then the size it settled at";
+    EXPECT_EQ(cache.bytes(), std::size_t{100} * 100 * 4 + 8 * 8 * 4) << "the step's raster went";
+}
+
+TEST_F(Pictures, APictureDrawnLargeFromTheStartIsMadeOnceAtThatSize) {
+    const Texture red{"red", 100, 100, "red.svg", nullptr, 1};
+    for (int frame = 0; frame <= PictureCache::STEADY; ++frame) {
+        cache.beginFrame();
+        const PictureCache::Picture p = cache.get(red, 100, 100, 8, 8);
+        EXPECT_EQ(p.width, 100);
+    }
+    EXPECT_EQ(cache.rasterised(), 1u);
+    const PictureCache::Picture tinted = cache.get(red, 100, 100, 8, 8, 0x808080);
+    EXPECT_EQ(tinted.width, 100) << "the first in its tint too";
 }
 
 } // namespace
