@@ -74,8 +74,7 @@ public:
     std::size_t bytes() const { return bytes_; }
     // Pictures made so far, every size counted.
     std::size_t rasterised() const { return rasterised_; }
-    std::size_t budget = BUDGET;
-    static constexpr std::size_t BUDGET = 24u << 20;
+    std::size_t budget = 24u << 20;
     double keepSlowerThan = 0.0002; // seconds: reading a raster back takes a small part of that
 
     // The raster height for a picture drawn `pixels` tall, larger than its natural size: steps of about
