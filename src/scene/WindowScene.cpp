@@ -3,6 +3,7 @@
 #include "display/GameButton.h"
 #include "display/GameScoreScript.h"
 #include "display/Sprite.h"
+#include "runtime/Bitmap.h"
 #include "runtime/PictureRenderer.h"
 #include "runtime/Runtime.h"
 #include "runtime/TouchArea.h"
@@ -12,6 +13,8 @@
 #include "windows/Pausewins.h"
 #include "windows/newRecord.h"
 
+#include <cstdint>
+#include <memory>
 #include <string>
 
 namespace glint {
@@ -30,6 +33,8 @@ constexpr float CY = 400;
 // The shade covers more than the frame, so the edges of a stretched screen stay veiled too.
 constexpr float SHADE_WIDTH = 640;
 constexpr float SHADE_HEIGHT = 1000;
+// Deep violet at 62 %.
+constexpr std::uint8_t SHADE_RGBA[4] = {0x0a, 0x04, 0x20, 159};
 constexpr int TITLE_HEIGHT = 46;
 constexpr float TITLE_Y = -160;
 
@@ -75,7 +80,10 @@ Ref<GameScoreScript> counter(Runtime& rt, SceneObject& root, const char* name, f
 } // namespace
 
 void WindowScene::registerTemplates(Runtime& rt) {
-    rt.addTexture({"shade", 48, 80, "art/shade.svg"});
+    // One flat colour: a single pixel that the drawer stretches, so a growing window costs no raster.
+    auto veil =
+        std::make_shared<Bitmap>(Bitmap{1, 1, {SHADE_RGBA[0], SHADE_RGBA[1], SHADE_RGBA[2], SHADE_RGBA[3]}});
+    rt.addTexture({"shade", 48, 80, {}, std::move(veil)});
     const Template* font = rt.templateNamed("UFont_link");
 
     rt.addTemplate({"OverWins_link", [font](SceneObject& root) {

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 
 using namespace glint;
 
@@ -345,6 +346,31 @@ TEST_F(Offscreen, AFillingBarIsRasterisedOnce) {
     EXPECT_EQ(presenter.pictures()->rasterised(), 1u);
     EXPECT_PRED_FORMAT2(near, at(60, 200), RED);
     EXPECT_PRED_FORMAT2(near, at(240, 200), BLUE);
+}
+
+TEST_F(Offscreen, AFlatVeilGrowingOverThePageIsMadeOnceAndCoversItToItsEdges) {
+    // Half-transparent blue, one pixel, drawn 200 x 300 px at full size over a red page.
+    auto pixel = std::make_shared<const Bitmap>(Bitmap{1, 1, {0, 0, 255, 128}});
+    const Texture& veil = rt.addTexture({"veil", 48, 80, {}, pixel});
+    picture("red.svg", 0, 0, 6, 8);
+    for (int frame = 0; frame <= PictureCache::STEADY; ++frame)
+        draw(); // the page's pictures settle
+    ASSERT_NE(presenter.pictures(), nullptr);
+    const std::size_t before = presenter.pictures()->rasterised();
+    SceneObject& o = rt.create("veil");
+    o.add<PictureRenderer>(&veil, 4.0f, 6.0f).order = 1;
+    for (int frame = 0; frame <= 60; ++frame) {
+        const float s = 0.1f + 0.9f * static_cast<float>(frame) / 60;
+        o.setLocalScale({s, s, 1});
+        draw();
+    }
+    EXPECT_EQ(presenter.pictures()->rasterised(), before + 1) << "the veil once, whatever its size";
+    const Rgb veiled{127, 0, 128};
+    EXPECT_PRED_FORMAT2(near, at(150, 200), veiled);
+    EXPECT_PRED_FORMAT2(near, at(51, 51), veiled);   // just inside the top-left corner
+    EXPECT_PRED_FORMAT2(near, at(248, 348), veiled); // and the bottom-right one
+    EXPECT_PRED_FORMAT2(near, at(48, 200), RED);
+    EXPECT_PRED_FORMAT2(near, at(150, 352), RED);
 }
 
 } // namespace
