@@ -1,9 +1,6 @@
 #include "app/GameControl.h"
 
-#include "app/HelpPage.h"
-#include "app/HighPage.h"
-#include "app/MenuPage.h"
-#include "board/MainPage.h"
+#include "app/PageInterface.h"
 #include "board/publicMethods.h"
 #include "data/GameConfig.h"
 #include "data/GameData.h"
@@ -167,15 +164,7 @@ void GameControl::ChearBeforeScene() {
         return;
     if (FlowAdsObject)
         FlowAdsObject->HideFlowAds();
-    if (auto* menu = before->get<MenuPage>())
-        menu->Dispose();
-    else if (auto* game = before->get<MainPage>())
-        game->Dispose();
-    else if (auto* help = before->get<HelpPage>())
-        help->Dispose();
-    else if (auto* high = before->get<HighPage>())
-        high->Dispose();
-    else if (auto* page = before->get<PageInterface>())
+    if (auto* page = before->get<PageInterface>())
         page->Dispose();
     else
         before->destroy();
@@ -186,14 +175,8 @@ void GameControl::InitCurentScene(const ParamsPtr& Para) {
     SceneObject* current = CurGameView.get();
     if (!current)
         return;
-    if (auto* menu = current->get<MenuPage>())
-        menu->OnInit(this, GAME_STATE, Para);
-    else if (auto* game = current->get<MainPage>())
-        game->OnInit(this, GAME_STATE, Para);
-    else if (auto* help = current->get<HelpPage>())
-        help->OnInit(this, GAME_STATE, Para);
-    else if (auto* high = current->get<HighPage>())
-        high->OnInit(this, GAME_STATE, Para);
+    if (auto* page = current->get<PageInterface>())
+        page->OnInit(this, GAME_STATE, Para);
 }
 
 void GameControl::CheckServiceData() {

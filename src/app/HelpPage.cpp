@@ -17,12 +17,8 @@ const MethodTable& HelpPage::methods() {
     return table;
 }
 
-void HelpPage::OnInit(GameControl* game, int index, const ParamsPtr& /*Para*/) {
-    if (init)
-        return;
-    init = true;
+void HelpPage::OnPageInit(const ParamsPtr& /*Para*/) {
     PageName = "HelpPage";
-    PageInterface::OnInit(game, index);
 
     listen(PlayButton, this, &HelpPage::PlayHandle);
     listen(BackButton, this, &HelpPage::BackHandle);

@@ -39,7 +39,6 @@ public:
     int screen() const { return screen_; }
     void showScreen(int index);
 
-    void OnInit(GameControl* game, int PAGE_INDEX, const ParamsPtr& Para);
     void start() override;
     void update() override;
     // Keys arrive as queued input, which makes the run time due by itself.
@@ -50,7 +49,10 @@ public:
     void NextHandle();
     void PrevHandle();
     void SoundBtnHandle();
-    void Dispose();
+    void Dispose() override;
+
+protected:
+    void OnPageInit(const ParamsPtr& Para) override;
 
 private:
     int screen_ = 0;

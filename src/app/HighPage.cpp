@@ -16,12 +16,8 @@ const MethodTable& HighPage::methods() {
     return table;
 }
 
-void HighPage::OnInit(GameControl* game, int index, const ParamsPtr& /*Para*/) {
-    if (init)
-        return;
-    init = true;
+void HighPage::OnPageInit(const ParamsPtr& /*Para*/) {
     PageName = "HighPage";
-    PageInterface::OnInit(game, index);
 
     if (Num) {
         Num->init();

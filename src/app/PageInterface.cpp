@@ -42,9 +42,13 @@ const MethodTable& PageInterface::methods() {
     return table;
 }
 
-void PageInterface::OnInit(GameControl* game, int index) {
+void PageInterface::OnInit(GameControl* game, int index, const ParamsPtr& Para) {
+    if (init)
+        return;
+    init = true;
     Control = game;
     PAGE_INDEX = index;
+    OnPageInit(Para);
 }
 
 void PageInterface::MusicSelectHandle() {

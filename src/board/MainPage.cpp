@@ -77,13 +77,9 @@ MainPage::MainPage() = default;
 
 // ---- the page ------------------------------------------------------------------------------------------
 
-void MainPage::OnInit(GameControl* game, int index, const ParamsPtr& /*Para*/) {
-    if (init)
-        return;
-    init = true;
+void MainPage::OnPageInit(const ParamsPtr& /*Para*/) {
     PageName = "MainPage";
-    PageInterface::OnInit(game, index);
-    if (game) {
+    if (GameControl* game = Control.get()) {
         Sound = game->Sound;
         Music = game->Music;
     }

@@ -40,9 +40,8 @@ public:
     MainPage();
 
     // Once per page: takes the controller's sound players and starts the game.
-    void OnInit(GameControl* game, int PAGE_INDEX, const ParamsPtr& Para);
     // Pauses the music and destroys the page with its board.
-    void Dispose();
+    void Dispose() override;
     // The start hook: the captions, then Adaptation.
     void start() override;
     // Raises the board frame and the time bar's background by shares of the screen's extra height, the bar
@@ -188,6 +187,9 @@ public:
     bool overWinsShown = false;
     // The application is in the background: a game that starts then starts paused.
     bool away = false;
+
+protected:
+    void OnPageInit(const ParamsPtr& Para) override;
 
 private:
     // The model, made with the run time's rules stream when first needed.
