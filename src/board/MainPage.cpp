@@ -93,11 +93,11 @@ void MainPage::Dispose() {
 }
 
 void MainPage::start() {
-    const std::pair<ObjectRef, const char*> captions[] = {
-        {LevelTxt, "LV"}, {ScoreTxt, "SCORE"}, {HighTxt, "BEST"}};
+    const std::pair<ObjectRef, const std::string&> captions[] = {
+        {LevelTxt, LevelCaption}, {ScoreTxt, ScoreCaption}, {HighTxt, HighCaption}};
     for (const auto& [anchor, text] : captions) {
         SceneObject* parent = anchor.get();
-        if (!UFont_link || !parent)
+        if (!UFont_link || !parent || text.empty())
             continue;
         if (UFont* caption = runtime().instantiate(*UFont_link, parent).get<UFont>())
             caption->init(0, text, "GroundLayer", 1);

@@ -141,6 +141,10 @@ public:
     ObjectRef LevelTxt;
     ObjectRef ScoreTxt;
     ObjectRef HighTxt;
+    // The captions written on those anchors at start, from the scene.
+    std::string LevelCaption;
+    std::string ScoreCaption;
+    std::string HighCaption;
     Ref<GameScoreScript> LevelNum;
     Ref<GameScoreScript> ScoreNum;
     Ref<GameScoreScript> HighNum;

@@ -6,6 +6,8 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+// After gtest: Xlib's macros (None, Bool) would break its templates.
+#include <SDL_syswm.h>
 
 #include <cstdlib>
 #include <optional>
@@ -55,6 +57,10 @@ TEST_F(Session, TheComposeTableIsLeftEmptyUnlessOneIsNamed) {
 }
 
 TEST_F(Session, LettersAndDigitsAreTypedWithoutAComposeTable) {
+    // SDL's X11 code sends the window manager's messages even where there is none; a loaded X server can
+    // answer one of them with BadWindow, and Xlib's own handler would end the test there. SDL passes an
+    // error on to the handler it found when its video started.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     SdlSession session;
     SDL_Window* window = SDL_CreateWindow("typing", 0, 0, 200, 100, SDL_WINDOW_SHOWN);
     ASSERT_NE(window, nullptr) << SDL_GetError();
