@@ -2,6 +2,7 @@
 
 #include "server/CannedReplies.h"
 #include "server/ConfigKeys.h"
+#include "server/LeaderboardService.h"
 #include "server/RequestRecorder.h"
 #include "server/SyncService.h"
 
@@ -66,6 +67,15 @@ GlintServer::GlintServer(SyncService& service, Options options)
     : service_(service), options_(std::move(options)), http_(std::make_unique<httplib::Server>()) {
     prepare(*http_);
     answerPost(*http_);
+    if (options_.leaderboard)
+        http_->Get("/leaderboard", [this](const httplib::Request& req, httplib::Response& res) {
+            const std::size_t query = req.target.find('?');
+            const SyncService::Reply reply = options_.leaderboard->handle(
+                query == std::string::npos ? std::string_view()
+                                           : std::string_view(req.target).substr(query + 1));
+            res.status = reply.status;
+            res.set_content(reply.body, JSON_TYPE);
+        });
     serveIcons(*http_);
     if (options_.iconPort >= 0) {
         iconHttp_ = std::make_unique<httplib::Server>();

@@ -11,10 +11,12 @@ class Server;
 namespace glint::server {
 
 class CannedReplies;
+class LeaderboardService;
 class RequestRecorder;
 class SyncService;
 
-// The server over HTTP: the game's posts to "/" and the promotion icons under "/images/icon/". Bodies
+// The server over HTTP: the game's posts to "/", the leaderboard at "GET /leaderboard" and the promotion
+// icons under "/images/icon/". Bodies
 // above MAX_BODY bytes are refused with 413; every reply the server makes itself, errors included, is a
 // JSON object with "state".
 class GlintServer {
@@ -31,6 +33,7 @@ public:
         std::filesystem::path icons; // the icon folder; empty: none
         CannedReplies* canned = nullptr;
         RequestRecorder* recorder = nullptr;
+        LeaderboardService* leaderboard = nullptr; // none: no leaderboard route
     };
 
     GlintServer(SyncService& service, Options options);

@@ -3,6 +3,7 @@
 #include "server/CannedReplies.h"
 #include "server/ConfigKeys.h"
 #include "server/GlintServer.h"
+#include "server/LeaderboardService.h"
 #include "server/RequestRecorder.h"
 #include "server/ServerStore.h"
 #include "server/SyncService.h"
@@ -29,18 +30,20 @@ std::optional<int> parsePort(const std::string& text) {
 ServerProgram::ServerProgram() : port(GlintServer::DEFAULT_PORT) {}
 
 std::string ServerProgram::usage() {
-    std::string text = "usage: glintfall-server [--port N] [--host ADDRESS] [--db FILE] [--icons DIR] "
-                       "[--icon-port N]\n"
-                       "                        [--replies FILE] [--record FILE]\n"
-                       "       glintfall-server config show [--db FILE]\n"
-                       "       glintfall-server config set KEY VALUE [--db FILE]\n\n"
-                       "Serves Glintfall's registration, online configuration and score upload on port 7538\n"
-                       "(--port 0: any free port) of 127.0.0.1 (--host 0.0.0.0: every address), and the\n"
-                       "promotion icons of --icons DIR under /images/icon/, also on --icon-port when given.\n"
-                       "--db FILE is a SQLite file, made when missing; a PostgreSQL URI (postgresql://...)\n"
-                       "in its place names a database that several servers may share.\n"
-                       "--replies FILE gives canned replies for tests; --record FILE appends every post.\n\n"
-                       "Settings:\n";
+    std::string text =
+        "usage: glintfall-server [--port N] [--host ADDRESS] [--db FILE] [--icons DIR] "
+        "[--icon-port N]\n"
+        "                        [--replies FILE] [--record FILE]\n"
+        "       glintfall-server config show [--db FILE]\n"
+        "       glintfall-server config set KEY VALUE [--db FILE]\n\n"
+        "Serves Glintfall's registration, online configuration, score upload and leaderboard\n"
+        "(GET /leaderboard) on port 7538 (--port 0: any free port) of 127.0.0.1 (--host\n"
+        "0.0.0.0: every address), and the promotion icons of --icons DIR under /images/icon/,\n"
+        "also on --icon-port when given.\n"
+        "--db FILE is a SQLite file, made when missing; a PostgreSQL URI (postgresql://...)\n"
+        "in its place names a database that several servers may share.\n"
+        "--replies FILE gives canned replies for tests; --record FILE appends every post.\n\n"
+        "Settings:\n";
     for (const ConfigKeys::Key& key : ConfigKeys::all())
         text += "  " + std::string(key.name) + " (default \"" + std::string(key.fallback) +
                 "\"): " + std::string(key.meaning) + "\n";
@@ -149,6 +152,7 @@ int ServerProgram::serve(std::ostream& out, std::ostream& err) const {
 
     const std::unique_ptr<ServerStore> store = ServerStore::open(db, err);
     SyncService service(*store);
+    LeaderboardService leaderboard(*store);
     std::optional<CannedReplies> canned;
     if (!replies.empty())
         canned.emplace(CannedReplies::load(replies));
@@ -160,7 +164,8 @@ int ServerProgram::serve(std::ostream& out, std::ostream& err) const {
                                  .iconPort = iconPort,
                                  .icons = icons,
                                  .canned = canned ? &*canned : nullptr,
-                                 .recorder = recorder ? &*recorder : nullptr});
+                                 .recorder = recorder ? &*recorder : nullptr,
+                                 .leaderboard = &leaderboard});
     const int bound = server.bind();
     out << "glintfall-server listening on " << host << ':' << bound;
     if (server.iconPort() >= 0)
