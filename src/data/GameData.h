@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace glint {
@@ -132,6 +133,18 @@ public:
     // score to the bridge whether or not it changed.
     static void saveHighSore(int index, int tempHigh, bool submit);
     static void SaveGemNum(bool change);
+
+    // The player's name on the leaderboard, the only name that goes to the server: 3 to 12 ASCII letters
+    // and digits, kept under PLAYER_NAME_KEY. Empty until one is chosen (or when what is stored is none).
+    static constexpr const char* PLAYER_NAME_KEY = "PlayerName";
+    static constexpr std::size_t SHORTEST_NAME = 3;
+    static constexpr std::size_t LONGEST_NAME = 12;
+    static bool isPlayerName(std::string_view name);
+    static std::string playerName();
+    // Stores `name` when it is one; false, storing nothing, when not.
+    static bool savePlayerName(const std::string& name);
+    // Keeps a finished game for the leaderboard.
+    static void saveFinishedGame(int score, int level, const DateTime& played);
     // A new sign-in period begins when `now` is at least DayTimes past the stored one.
     static void CheckSignIn(int now);
 
