@@ -47,6 +47,7 @@ constexpr Form FORMS[] = {
     {"release", Kind::Release, Takes::Point, "X Y (design pixels)"},
     {"click", Kind::Click, Takes::Rest, "NAME"},
     {"key", Kind::Key, Takes::Key, "NAME"},
+    {"type", Kind::Type, Takes::Rest, "TEXT"},
     {"background", Kind::Background, Takes::Nothing, "nothing"},
     {"foreground", Kind::Foreground, Takes::Nothing, "nothing"},
     {"quit", Kind::Quit, Takes::Nothing, "nothing"},
@@ -357,6 +358,10 @@ void ScriptConsole::perform(const Command& command) {
         break;
     case Kind::Key:
         runtime_.keyDown(command.name);
+        frame();
+        break;
+    case Kind::Type:
+        runtime_.typeText(command.name);
         frame();
         break;
     case Kind::Background:

@@ -20,6 +20,7 @@ class Runtime;
 //   press X Y / drag X Y / release X Y      one frame each
 //   click NAME      tap the centre of the touch area of the first active object NAME that has a live one
 //   key NAME        the key for one frame, by the name the window gives it ("escape", "f11", "a")
+//   type TEXT       TEXT typed on the keyboard, read during one frame (what a text field takes)
 //   background / foreground / quit          the application's pause and quit steps (no frame)
 //   board / state / prefs                   what the probes say
 //   screenshot FILE the current frame as PNG; FILE ends in ".png"
@@ -51,6 +52,7 @@ public:
             Release,
             Click,
             Key,
+            Type,
             Background,
             Foreground,
             Quit,
@@ -63,7 +65,7 @@ public:
         float seconds = 0; // wait
         float x = 0;       // tap, press, drag, release: design pixels
         float y = 0;
-        std::string name; // click: the object; key: the key; screenshot: the file
+        std::string name; // click: the object; key: the key; type: the text; screenshot: the file
     };
 
     static constexpr float FRAME = 1.0f / 60.0f;

@@ -318,6 +318,8 @@ bool Runtime::keyPressed(std::string_view name) const {
 void Runtime::deliverInput() {
     keysThisFrame_.swap(keyQueue_);
     keyQueue_.clear();
+    textThisFrame_.swap(textQueue_);
+    textQueue_.clear();
     auto send = [](SceneObject* o, void (Component::*hook)()) {
         if (!o)
             return;
@@ -525,8 +527,8 @@ void Runtime::runPosts() {
 }
 
 float Runtime::nextDueIn() const {
-    if (!pointerQueue_.empty() || !keyQueue_.empty() || (pointerHeld_ && !pressed_.empty()) ||
-        !joining_.empty())
+    if (!pointerQueue_.empty() || !keyQueue_.empty() || !textQueue_.empty() ||
+        (pointerHeld_ && !pressed_.empty()) || !joining_.empty())
         return 0;
     auto running = [](const Component* c) {
         return !c->object_->destroyed_ && c->object_->activeInHierarchy();

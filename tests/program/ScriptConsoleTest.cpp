@@ -28,6 +28,8 @@ public:
     void update() override {
         if (runtime().keyPressed("escape"))
             events.push_back("escape@" + std::to_string(runtime().frame()));
+        if (!runtime().typedText().empty())
+            events.push_back("typed '" + runtime().typedText() + "'@" + std::to_string(runtime().frame()));
     }
     void onApplicationPause(bool paused) override { events.push_back(paused ? "pause" : "resume"); }
     void onApplicationQuit() override { events.push_back("quit"); }
@@ -137,6 +139,12 @@ TEST_F(Console, KeysAndApplicationSteps) {
     EXPECT_EQ(code, 0);
 }
 
+TEST_F(Console, TypeHandsTheRestOfTheLineToTheKeyboardForOneFrame) {
+    run("type Anna 2\ntype  x  # the comment is not typed\nwait 0.1\n");
+    EXPECT_EQ(watcher->events, (std::vector<std::string>{"typed 'Anna 2'@1", "typed 'x'@2", "quit"}));
+    EXPECT_EQ(code, 0);
+}
+
 TEST_F(Console, TheEndOfTheScriptAlsoQuitsOnce) {
     run("wait 0.1\n");
     EXPECT_EQ(watcher->events, (std::vector<std::string>{"quit"}));
@@ -188,7 +196,8 @@ TEST_F(Console, BadLinesSayErrorAndExitWithTwo) {
                            "board 1",    "background 1",
                            "quit now",   "WAIT 1",
                            "wait 86401", "key frob",
-                           "key \x01",   "screenshot shot.txt"};
+                           "key \x01",   "screenshot shot.txt",
+                           "type"};
     for (const char* line : lines) {
         out.str("");
         const std::string text = run(std::string(line) + "\nstate\n");
