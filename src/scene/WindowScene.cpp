@@ -31,6 +31,8 @@ constexpr float CY = 400;
 constexpr float SHADE_WIDTH = 640;
 constexpr float SHADE_HEIGHT = 1000;
 constexpr int TITLE_HEIGHT = 46;
+// The pause window's line about the other games stays inside the panel's content well (344 px wide).
+constexpr float MORE_WIDTH = 316;
 constexpr float TITLE_Y = -160;
 
 SceneObject& at(Runtime& rt, const char* name, SceneObject& parent, float dx, float dy,
@@ -101,6 +103,7 @@ void WindowScene::registerTemplates(Runtime& rt) {
                         window.ReumseBtn = button(r, root, "ReumseBtn", "button", 0, -40, "RESUME");
                         window.MenuBtn = button(r, root, "MenuBtn", "button", 0, 50, "MENU");
                         window.Moretxt = &at(r, "Moretxt", root, 0, 145);
+                        window.MoretxtWidth = MORE_WIDTH * PX;
                     }});
 
     // The badge stands over the top of the field, where the board is emptiest.
