@@ -7,6 +7,7 @@
 #include "runtime/DesignFrame.h"
 #include "runtime/Runtime.h"
 #include "runtime/TouchArea.h"
+#include "windows/LeaderboardWins.h"
 #include "windows/OverWins.h"
 #include "windows/Pausewins.h"
 
@@ -85,7 +86,8 @@ void KeyboardPlay::update() {
 
     if (OverWins* over = game->OverWins_Obj.get()) {
         hide();
-        if (rt.keyPressed("escape") && over->ready())
+        // The leaderboard opened over it takes the back key for itself.
+        if (rt.keyPressed("escape") && over->ready() && !LeaderboardWins::find(rt))
             over->MenuHandle();
         return;
     }

@@ -48,6 +48,8 @@ std::string GameData::image_Path = "images/icon/";
 std::string GameData::ConfigFilePath = "GameConfig/Plumwick/";
 std::string GameData::ImagesFilePath = "GameImages/Plumwick/";
 std::string GameData::ServerHost = "http://127.0.0.1/";
+std::string GameData::feedback_url = "mailto:feedback@glintfall.example";
+std::string GameData::app_page_url = "https://glintfall.example/apps/{id}";
 std::string GameData::tujian_icon;
 std::string GameData::tujian_appId;
 int GameData::tuijian_Rate = 0;

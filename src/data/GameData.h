@@ -64,6 +64,10 @@ public:
     static std::string ConfigFilePath;
     static std::string ImagesFilePath;
     static std::string ServerHost;
+    // The desktop's: where feedback goes (http, https or mailto), and an app's web page, "{id}" standing
+    // for its store id.
+    static std::string feedback_url;
+    static std::string app_page_url;
 
     // The recommended app: icon file name (no ".png"), store id, and the chance in tenths of offering it.
     static std::string tujian_icon;

@@ -54,6 +54,7 @@ constexpr Form FORMS[] = {
     {"board", Kind::Board, Takes::Nothing, "nothing"},
     {"state", Kind::State, Takes::Nothing, "nothing"},
     {"prefs", Kind::Prefs, Takes::Nothing, "nothing"},
+    {"leaderboard", Kind::Leaderboard, Takes::Nothing, "nothing"},
     {"screenshot", Kind::Screenshot, Takes::File, "FILE"},
 };
 
@@ -376,6 +377,12 @@ void ScriptConsole::perform(const Command& command) {
             out_ << *board << (board->ends_with('\n') ? "" : "\n");
         else
             out_ << "error: no board\n";
+        break;
+    case Kind::Leaderboard:
+        if (const std::optional<std::string> board = hooks_.leaderboard ? hooks_.leaderboard() : std::nullopt)
+            out_ << *board << (board->ends_with('\n') ? "" : "\n");
+        else
+            out_ << "error: no leaderboard\n";
         break;
     case Kind::State:
         out_ << (hooks_.state ? hooks_.state() : std::string("-")) << '\n';

@@ -22,7 +22,7 @@ class Runtime;
 //   key NAME        the key for one frame, by the name the window gives it ("escape", "f11", "a")
 //   type TEXT       TEXT typed on the keyboard, read during one frame (what a text field takes)
 //   background / foreground / quit          the application's pause and quit steps (no frame)
-//   board / state / prefs                   what the probes say
+//   board / state / prefs / leaderboard     what the probes say
 //   screenshot FILE the current frame as PNG; FILE ends in ".png"
 //   # ...           a comment, also after a command
 //
@@ -37,6 +37,7 @@ public:
         std::function<std::optional<std::string>()> board; // nothing: no game page
         std::function<std::string()> state;
         std::function<std::string()> prefs;
+        std::function<std::optional<std::string>()> leaderboard; // nothing: no leaderboard window
         // False, with the reason in `error`, when the picture could not be written.
         std::function<bool(const std::string& path, std::string& error)> screenshot;
         std::function<void()> beforeStep; // the demo player, once a frame
@@ -59,6 +60,7 @@ public:
             Board,
             State,
             Prefs,
+            Leaderboard,
             Screenshot
         };
         Kind kind = Kind::State;

@@ -154,11 +154,14 @@ TEST_F(Console, ProbesPrintWhatTheGameSays) {
     hooks.state = [] { return "page=2 score=150"; };
     hooks.prefs = [] { return "a=1\nb=x"; };
     hooks.board = [] { return std::optional<std::string>("..0\n.12\nnext 012"); };
-    EXPECT_EQ(run("state\nprefs\nboard\n"), "page=2 score=150\na=1\nb=x\n..0\n.12\nnext 012\n");
+    hooks.leaderboard = [] { return std::optional<std::string>("name ANNA\nstatus PLAYERS 2\n"); };
+    EXPECT_EQ(run("state\nprefs\nboard\nleaderboard\n"),
+              "page=2 score=150\na=1\nb=x\n..0\n.12\nnext 012\nname ANNA\nstatus PLAYERS 2\n");
     out.str("");
     hooks.board = [] { return std::optional<std::string>(); };
+    hooks.leaderboard = [] { return std::optional<std::string>(); };
     hooks.prefs = [] { return ""; };
-    EXPECT_EQ(run("board\nprefs\n"), "error: no board\n");
+    EXPECT_EQ(run("board\nprefs\nleaderboard\n"), "error: no board\nerror: no leaderboard\n");
     EXPECT_EQ(code, 0);
 }
 
@@ -197,7 +200,7 @@ TEST_F(Console, BadLinesSayErrorAndExitWithTwo) {
                            "quit now",   "WAIT 1",
                            "wait 86401", "key frob",
                            "key \x01",   "screenshot shot.txt",
-                           "type"};
+                           "type",       "leaderboard 1"};
     for (const char* line : lines) {
         out.str("");
         const std::string text = run(std::string(line) + "\nstate\n");
