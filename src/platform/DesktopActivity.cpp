@@ -32,23 +32,6 @@ bool shares(const std::string& command) {
     return command == "Share" || command == "FaceBook" || command == "Twitter";
 }
 
-// Letters, digits and "-._~" stay as they are in an address; everything else is %XX.
-std::string escaped(std::string_view text) {
-    static constexpr char HEX[] = "0123456789ABCDEF";
-    std::string out;
-    for (const char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
-            out += ch;
-        } else {
-            out += '%';
-            out += HEX[c >> 4];
-            out += HEX[c & 15];
-        }
-    }
-    return out;
-}
-
 // "scheme:" at the start: letters, then letters, digits, "+", "-" or ".".
 bool hasScheme(std::string_view text) {
     const std::size_t colon = text.find(':');
@@ -101,7 +84,8 @@ std::string DesktopActivity::appPage(const std::string& id) {
         return id;
     std::string page = GameData::app_page_url;
     const std::size_t at = page.find("{id}");
-    return at == std::string::npos ? page + escaped(id) : page.replace(at, 4, escaped(id));
+    return at == std::string::npos ? page + UrlOpener::escaped(id)
+                                   : page.replace(at, 4, UrlOpener::escaped(id));
 }
 
 void DesktopActivity::share() {

@@ -52,6 +52,22 @@ UrlOpener::UrlOpener() {
         recordFile_ = file;
 }
 
+std::string UrlOpener::escaped(std::string_view text) {
+    static constexpr char HEX[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+            out += ch;
+        } else {
+            out += '%';
+            out += HEX[c >> 4];
+            out += HEX[c & 15];
+        }
+    }
+    return out;
+}
+
 bool UrlOpener::allowed(std::string_view url, Schemes schemes) {
     if (url.empty() || url.size() > LONGEST || !plainAddress(url))
         return false;

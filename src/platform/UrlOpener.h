@@ -31,6 +31,9 @@ public:
     UrlOpener();
 
     static bool allowed(std::string_view url, Schemes schemes);
+    // `text` as one part of an address (a path segment, a query value): letters, digits and "-._~" as
+    // they are, every other byte as %XX.
+    static std::string escaped(std::string_view text);
     // True when the address was let through and handed on (recorded, or taken by the desktop).
     bool open(const std::string& url, Schemes schemes, Log& log);
 

@@ -6,6 +6,7 @@
 #include "display/GameButton.h"
 #include "display/UFont.h"
 #include "platform/PhoneInterface.h"
+#include "platform/UrlOpener.h"
 #include "runtime/Runtime.h"
 #include "runtime/Tween.h"
 
@@ -227,14 +228,13 @@ void LeaderboardWins::requestWorld() {
     const int best = GameData::getHighScore(GameData::scoreMode_Index);
     const std::string address =
         PhoneInterface::requestAddress() + ROUTE + "?appId=" + std::to_string(GameData::appId) +
-        "&score=" + std::to_string(best) + "&phoneId=" + HttpClient::escapePath(GameData::Phone_UUID);
+        "&score=" + std::to_string(best) + "&phoneId=" + UrlOpener::escaped(GameData::Phone_UUID);
     showStatus("ASKING THE SERVER");
-    request_ = HttpClient::of(runtime()).get(object(), address, HttpClient::JSON_LIMIT,
-                                             [this](const HttpClient::Reply& reply) { worldReply(reply); });
+    HttpClient::of(runtime()).get(object(), address, HttpClient::JSON_LIMIT,
+                                  [this](const HttpClient::Reply& reply) { worldReply(reply); });
 }
 
 void LeaderboardWins::worldReply(const HttpClient::Reply& reply) {
-    request_ = 0;
     world_.clear();
     if (!reply.error.empty()) {
         showStatus("THE SERVER CANNOT BE REACHED");

@@ -103,7 +103,6 @@ private:
     std::vector<std::string> localLines_;
     std::vector<WorldRow> world_;
     std::string status_;
-    HttpClient::RequestId request_ = 0;
 };
 
 } // namespace glint
