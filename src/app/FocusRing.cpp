@@ -229,6 +229,10 @@ void FocusRing::update() {
         keyboard_ = false; // the pointer's use hides the focus
     lastPointer_ = pointer;
     lastInside_ = rt.pointerInside();
+    // While a text field takes the typing (the leaderboard's name), the keys are its own: an M is a letter
+    // and Enter ends the name, neither the music nor a press of the focused button.
+    if (rt.textInput())
+        return;
 
     if (rt.keyPressed("m"))
         toggleMusic();

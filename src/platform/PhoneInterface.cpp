@@ -202,6 +202,9 @@ void PhoneInterface::PostLeveStarAndScore(int score, const std::string& stardata
                              {"Ratio", GameData::PhoneRatio},
                              {"PName", GameData::Phone_Name},
                              {"Emails", GameData::UserEmails}});
+    // The leaderboard's name, once the player has chosen one; the server keeps the last one sent.
+    if (const std::string name = GameData::playerName(); !name.empty())
+        form.emplace_back("PlayerName", name);
     send(std::move(form), &PhoneInterface::uploadReply);
 }
 

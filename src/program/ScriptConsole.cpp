@@ -49,12 +49,14 @@ constexpr Form FORMS[] = {
     {"click", Kind::Click, Takes::Rest, "NAME"},
     {"key", Kind::Key, Takes::Key, "NAME"},
     {"pad", Kind::Pad, Takes::Pad, "BUTTON"},
+    {"type", Kind::Type, Takes::Rest, "TEXT"},
     {"background", Kind::Background, Takes::Nothing, "nothing"},
     {"foreground", Kind::Foreground, Takes::Nothing, "nothing"},
     {"quit", Kind::Quit, Takes::Nothing, "nothing"},
     {"board", Kind::Board, Takes::Nothing, "nothing"},
     {"state", Kind::State, Takes::Nothing, "nothing"},
     {"prefs", Kind::Prefs, Takes::Nothing, "nothing"},
+    {"leaderboard", Kind::Leaderboard, Takes::Nothing, "nothing"},
     {"screenshot", Kind::Screenshot, Takes::File, "FILE"},
 };
 
@@ -415,6 +417,10 @@ void ScriptConsole::perform(const Command& command) {
         runtime_.padUp(command.name);
         frame();
         break;
+    case Kind::Type:
+        runtime_.typeText(command.name);
+        frame();
+        break;
     case Kind::Background:
     case Kind::Foreground:
         runtime_.applicationPause(command.kind == Kind::Background);
@@ -427,6 +433,12 @@ void ScriptConsole::perform(const Command& command) {
             out_ << *board << (board->ends_with('\n') ? "" : "\n");
         else
             out_ << "error: no board\n";
+        break;
+    case Kind::Leaderboard:
+        if (const std::optional<std::string> board = hooks_.leaderboard ? hooks_.leaderboard() : std::nullopt)
+            out_ << *board << (board->ends_with('\n') ? "" : "\n");
+        else
+            out_ << "error: no leaderboard\n";
         break;
     case Kind::State:
         out_ << (hooks_.state ? hooks_.state() : std::string("-")) << '\n';

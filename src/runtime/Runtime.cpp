@@ -371,6 +371,8 @@ void Runtime::deliverInput() {
             padHeld_.push_back(std::move(name));
     }
     padQueue_.clear();
+    textThisFrame_.swap(textQueue_);
+    textQueue_.clear();
     auto send = [](SceneObject* o, void (Component::*hook)()) {
         if (!o)
             return;
@@ -593,7 +595,7 @@ void Runtime::runPosts() {
 }
 
 double Runtime::nextDueIn() const {
-    if (!pointerQueue_.empty() || !keyQueue_.empty() || !padQueue_.empty() ||
+    if (!pointerQueue_.empty() || !keyQueue_.empty() || !padQueue_.empty() || !textQueue_.empty() ||
         (pointerHeld_ && !pressed_.empty()) || !joining_.empty())
         return 0;
     auto running = [](const Component* c) {

@@ -140,6 +140,13 @@ public:
     void padUp(std::string name);
     bool padPressed(std::string_view name) const;
     bool padHeld(std::string_view name) const;
+    // Typed text (UTF-8), queued like keys: typeText() now, and typedText() holds it for every read during
+    // the next frame. The game asks for typing with setTextInput(true) while a text field takes it, so that
+    // a window back end turns key presses into text only then.
+    void typeText(std::string_view text) { textQueue_ += text; }
+    const std::string& typedText() const { return textThisFrame_; }
+    void setTextInput(bool on) { textInput_ = on; }
+    bool textInput() const { return textInput_; }
     // The touch area that a press at this screen point would reach.
     TouchArea* hitTest(float screenX, float screenY);
 
@@ -296,6 +303,9 @@ private:
     std::vector<std::pair<std::string, bool>> padQueue_; // name, down
     std::vector<std::string> padThisFrame_;
     std::vector<std::string> padHeld_;
+    std::string textQueue_;
+    std::string textThisFrame_;
+    bool textInput_ = false;
     Vec2 pointer_;
     bool pointerHeld_ = false;
     bool pointerInside_ = false;

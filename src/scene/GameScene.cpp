@@ -16,6 +16,7 @@
 #include "scene/BoardScene.h"
 #include "scene/ClipSynth.h"
 #include "scene/EffectScene.h"
+#include "scene/LeaderboardScene.h"
 #include "scene/PageScene.h"
 #include "scene/PromoScene.h"
 #include "scene/SceneKit.h"
@@ -57,7 +58,7 @@ void GameScene::build(Runtime& rt, const std::string& soundsDir) {
     if (GameConfig::Block_num == 0)
         GameConfig::init();
     rt.setSortingLayers({"Default", "Background", "GroundLayer", "Block", "Effect", "UI", "Windows", "wins",
-                         "FlowAd", "PopWin", "PopWin1", "Toast"});
+                         "FlowAd", "PopWin", "PopWin1", "Board", "Toast"});
     registerContent(rt, soundsDir);
     registerTemplates(rt);
     BoardScene::registerPage(rt);
@@ -85,6 +86,7 @@ void GameScene::build(Runtime& rt, const std::string& soundsDir) {
     PageScene::registerCommon(rt);
     PageScene::registerPages(rt);
     WindowScene::registerTemplates(rt);
+    LeaderboardScene::registerTemplates(rt);
 
     // The controller starts the game on its first frame, with the menu.
     SceneObject& controlObject = rt.create("GameControl");

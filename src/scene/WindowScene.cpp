@@ -36,6 +36,8 @@ constexpr float SHADE_HEIGHT = 1000;
 // Deep violet at 62 %.
 constexpr std::uint8_t SHADE_RGBA[4] = {0x0a, 0x04, 0x20, 159};
 constexpr int TITLE_HEIGHT = 46;
+// The pause window's line about the other games stays inside the panel's content well (344 px wide).
+constexpr float MORE_WIDTH = 316;
 constexpr float TITLE_Y = -160;
 
 SceneObject& at(Runtime& rt, const char* name, SceneObject& parent, float dx, float dy,
@@ -109,6 +111,7 @@ void WindowScene::registerTemplates(Runtime& rt) {
                         window.ReumseBtn = button(r, root, "ReumseBtn", "button", 0, -40, "RESUME");
                         window.MenuBtn = button(r, root, "MenuBtn", "button", 0, 50, "MENU");
                         window.Moretxt = &at(r, "Moretxt", root, 0, 145);
+                        window.MoretxtWidth = MORE_WIDTH * PX;
                     }});
 
     // The badge stands over the top of the field, where the board is emptiest.

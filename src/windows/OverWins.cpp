@@ -7,6 +7,7 @@
 #include "display/GameScoreScript.h"
 #include "display/SoundManage.h"
 #include "runtime/Params.h"
+#include "runtime/Runtime.h"
 #include "runtime/Tween.h"
 #include "windows/FlowAds.h"
 
@@ -37,6 +38,9 @@ void OverWins::init(int score) {
     // Stored before the window shows, so that the best counts up to the new record.
     if (GameData::getHighScore(GameData::scoreMode_Index) < Score)
         GameData::saveHighSore(GameData::scoreMode_Index, Score, true);
+    // Every finished game, for the leaderboard.
+    const MainPage* page = gamePage();
+    GameData::saveFinishedGame(Score, page ? page->level() : 0, runtime().now());
     WindowsBase::init();
 }
 

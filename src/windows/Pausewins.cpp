@@ -3,6 +3,7 @@
 #include "app/FocusRing.h"
 #include "board/MainPage.h"
 #include "data/GameData.h"
+#include "display/GameButton.h"
 #include "runtime/Tween.h"
 #include "windows/FlowAds.h"
 
@@ -21,18 +22,36 @@ const MethodTable& Pausewins::methods() {
 }
 
 void Pausewins::init() {
-    addLabel(UFont_link, Moretxt, "VIEW OUR OTHER GAME OR APP", 2, 0.9f);
+    moreLabel_ =
+        ObjectRef(addLabel(UFont_link, Moretxt, "VIEW OUR OTHER GAME OR APP", 2, 0.9f, MoretxtWidth));
+    if (SceneObject* line = moreLabel_.get())
+        line->setActive(false);
     WindowsBase::init();
 }
 
 void Pausewins::WindowsIn() {
-    if (FlowAds* badge = flowAds())
+    if (FlowAds* badge = flowAds()) {
         badge->ShowFlowAds(70, 220);
+        if (SceneObject* line = moreLabel_.get())
+            line->setActive(badge->shown());
+        if (badge->shown())
+            listen(badge->ImageButton, this, &Pausewins::badgeGone);
+    }
     if (MainPage* page = gamePage())
         page->SaveHighScore();
     listen(ReumseBtn, this, &Pausewins::PlayHandle);
     listen(MenuBtn, this, &Pausewins::MenuHandle);
     ready_ = true;
+}
+
+void Pausewins::badgeGone() {
+    if (SceneObject* line = moreLabel_.get())
+        line->setActive(false);
+}
+
+bool Pausewins::moreShown() const {
+    const SceneObject* line = moreLabel_.get();
+    return line && line->activeInHierarchy();
 }
 
 bool Pausewins::ready() const {
@@ -79,6 +98,10 @@ void Pausewins::WindowsOut(const Value& Type) {
 }
 
 void Pausewins::Dispose() {
+    if (FlowAds* badge = flowAds())
+        if (badge->ImageButton)
+            badge->ImageButton->removeEventListener(Event::EVENT_MOUSE_UP,
+                                                    Listener::of(this, &Pausewins::badgeGone));
     WindowsBase::Dispose();
 }
 

@@ -51,9 +51,10 @@ public:
     void Dispose();
 
     // A bitmap-text label of the windows: an instance of `font` under `anchor`, its glyphs at `scale`, on
-    // the drawing layer "wins" at `order`. Nothing without a font or an anchor.
-    static void addLabel(const Template* font, const ObjectRef& anchor, std::string_view text, int order,
-                         float scale = 1);
+    // the drawing layer "wins" at `order`; made smaller, still centred on the anchor, where it would be
+    // wider than `widest` world units (0: however wide). Null without a font or an anchor.
+    static SceneObject* addLabel(const Template* font, const ObjectRef& anchor, std::string_view text,
+                                 int order, float scale = 1, float widest = 0);
 
 protected:
     void WindowsIn() {}

@@ -492,4 +492,22 @@ TEST_F(GameDataTest, TheLevelListsThatNothingFillsGiveZero) {
     GameData::levelScoreAry.clear();
 }
 
+TEST_F(GameDataTest, ThePlayersNameIsThreeToTwelveLettersAndDigitsOrNone) {
+    EXPECT_EQ(GameData::playerName(), "") << "none chosen";
+    const struct {
+        const char* name;
+        bool taken;
+    } names[] = {
+        {"Ann", true},    {"ABCDEFGH1234", true},  {"x9Z", true}, {"AB", false},   {"ABCDEFGH12345", false},
+        {"ANN A", false}, {"\xc3\x89MILE", false}, {"", false},   {"ann-1", false}};
+    for (const auto& c : names) {
+        prefs->setString("PlayerName", "Before");
+        EXPECT_EQ(GameData::savePlayerName(c.name), c.taken) << c.name;
+        EXPECT_EQ(GameData::playerName(), c.taken ? c.name : "Before") << c.name;
+    }
+    // A stored text that is no name (another program's, an earlier fault) counts as none.
+    prefs->setString("PlayerName", "a b");
+    EXPECT_EQ(GameData::playerName(), "");
+}
+
 } // namespace

@@ -102,7 +102,7 @@ TEST(GameProbe, DescribesTheBoardAndTheStateOfTheGame) {
     rt.log().setSink(nullptr);
     EXPECT_FALSE(GameProbe::board(rt).has_value());
     EXPECT_EQ(GameProbe::state(rt),
-              "page=- score=- level=- best=- rows=- colours=- paused=- over=- locked=- focus=-");
+              "page=- score=- level=- best=- rows=- colours=- paused=- over=- locked=- window=- focus=-");
     EXPECT_EQ(GameProbe::prefs(), "");
 
     GameScene::build(rt);
@@ -122,7 +122,7 @@ TEST(GameProbe, DescribesTheBoardAndTheStateOfTheGame) {
     EXPECT_EQ(board, expected);
     EXPECT_EQ(std::count(board.begin(), board.end(), '\n'), 14);
     EXPECT_EQ(GameProbe::state(rt),
-              "page=2 score=0 level=1 best=0 rows=0 colours=3 paused=0 over=0 locked=0 focus=-");
+              "page=2 score=0 level=1 best=0 rows=0 colours=3 paused=0 over=0 locked=0 window=- focus=-");
 
     // Bombs print as letters: the board's rules hold them.
     for (const auto& [code, letter] :

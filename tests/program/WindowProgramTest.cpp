@@ -2,14 +2,22 @@
 // moment of its start-up, and started with no display at all.
 #include "runtime/sdl/Xvfb.h"
 #include "support/ClosedPort.h"
+#include "support/ServerProcess.h"
+#include "support/Shell.h"
+#include "support/TempDir.h"
+
+#include <stb_image_write.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -23,7 +31,9 @@
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 using namespace glint::test;
@@ -411,6 +421,108 @@ TEST_F(WindowProgram, WithNoSessionBusTheGameStartsNoBusOfItsOwn) {
         ::waitpid(pid, nullptr, 0);
     ::prctl(PR_SET_CHILD_SUBREAPER, 0);
     EXPECT_TRUE(started.empty()) << started.size() << " bus processes started";
+}
+
+// The promotion badge on the menu of a real window, pressed with xdotool, against the real server: a store
+// page opens (recorded, not opened, through GLINTFALL_URL_LOG), and an address the server names that is not
+// a web page is never opened, whatever it is.
+TEST_F(WindowProgram, TheBadgeOpensAStorePageButNeverAnAddressThatIsNoWebPage) {
+    startServer();
+    const std::string xdotool = onPath("xdotool");
+    ASSERT_FALSE(xdotool.empty()) << "xdotool is needed with Xvfb (scripts/install-deps installs both)";
+    const TempDir dir;
+    std::filesystem::create_directories(dir / "icons");
+    std::vector<unsigned char> red(32 * 32 * 4);
+    for (std::size_t i = 0; i < red.size(); i += 4)
+        red[i] = red[i + 3] = 255;
+    ASSERT_TRUE(stbi_write_png((dir / "icons" / "tile.png").c_str(), 32, 32, 4, red.data(), 32 * 4));
+    const std::string db = (dir / "server.db").string();
+    const auto configure = [&db](const std::string& key, const std::string& value) {
+        ASSERT_EQ(std::system((GLINT_BINARY_DIR "/src/server/glintfall-server config set " + key + " '" +
+                               value + "' --db " + db + " >/dev/null")
+                                  .c_str()),
+                  0);
+    };
+    configure("FlowTuiIcon", "tile");
+    ServerProcess maker({"--db", db, "--icons", (dir / "icons").string(), "--icon-port", "0"});
+    const std::string marker = "icons also on 127.0.0.1:";
+    const std::string icons = maker.banner().substr(maker.banner().find(marker) + marker.size());
+    const std::vector<std::string> online = {
+        "--data-dir",    data.string(),
+        "--server",      "http://127.0.0.1:" + std::to_string(std::stoi(icons)) + "/",
+        "--server-port", std::to_string(maker.port())};
+    const std::string urls = (dir / "urls.txt").string();
+    // A headless run that takes the server's configuration as it stands (the first one registers).
+    const auto fetch = [&] {
+        std::string command = PROGRAM + " --headless --seconds 1";
+        for (const std::string& a : online)
+            command += " '" + a + "'";
+        ASSERT_EQ(glint::test::shell(command + " >/dev/null 2>&1").code, 0);
+    };
+    // The window, its badge pressed every 0.3 s until standard error or the record holds `until`.
+    const auto pressBadge = [&](const std::string& until, bool inRecord) {
+        Running game(online,
+                     {"DISPLAY=" + server->display(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
+                      std::string("GLINTFALL_URL_LOG=") + urls},
+                     {"WAYLAND_DISPLAY"});
+        ASSERT_TRUE(game.started());
+        const std::string x = "DISPLAY=" + server->display() + " " + xdotool;
+        // Standard error is read on a thread of its own, to its end when what is waited for is in the record.
+        std::atomic<bool> heard = false;
+        std::thread reader([&] { heard = game.waitFor(inRecord ? std::string("\x01 not a line") : until); });
+        // A click on design pixel (dx, dy) of the letterboxed frame, in the window as it is now.
+        const auto clickAt = [&x](double dx, double dy) {
+            const auto geometry =
+                glint::test::shell(x + " search --name '^Glintfall$' getwindowgeometry --shell %1");
+            const auto number = [&geometry](const std::string& key) {
+                const std::size_t at = geometry.out.find(key + "=");
+                return at == std::string::npos ? 0.0 : std::atof(geometry.out.c_str() + at + key.size() + 1);
+            };
+            const double w = number("WIDTH");
+            const double h = number("HEIGHT");
+            if (w > 0 && h > 0) {
+                const double scale = std::min(w / 480, h / 800);
+                const int px = static_cast<int>((w - 480 * scale) / 2 + dx * scale);
+                const int py = static_cast<int>((h - 800 * scale) / 2 + dy * scale);
+                glint::test::shell(x + " search --name '^Glintfall$' mousemove --window %1 " +
+                                   std::to_string(px) + " " + std::to_string(py) +
+                                   " click 1 >/dev/null 2>&1");
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        };
+        // With the network known only after start-up, the badge loads when a page opens: the best score's
+        // page and back (a second click of each, in case the first came before the pointer entered the
+        // window, meets no button), then the badge at (410, 60) until it has been pressed.
+        for (const auto& [dx, dy] : {std::pair{240.0, 590.0}, {240.0, 590.0}, {90.0, 690.0}, {90.0, 690.0}}) {
+            clickAt(dx, dy);
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        }
+        bool seen = false;
+        for (int tries = 0; tries < 60 && !seen; ++tries) {
+            clickAt(410, 60);
+            std::ifstream record(urls);
+            const std::string recorded{std::istreambuf_iterator<char>(record), {}};
+            seen = inRecord ? recorded.find(until) != std::string::npos : heard.load();
+        }
+        game.signal(SIGTERM);
+        reader.join();
+        ASSERT_TRUE(game.ended(20));
+        EXPECT_TRUE(seen) << "never saw \"" << until << "\":\n" << game.errors();
+    };
+
+    fetch();
+    configure("FlowTuiAppleId", "javascript:alert(1)");
+    fetch();
+    pressBadge("refused to open \"javascript:alert(1)\"", false);
+
+    configure("FlowTuiAppleId", "com.example.flow");
+    configure("CongfigVersion", "2");
+    fetch();
+    pressBadge("https://glintfall.example/apps/com.example.flow\n", true);
+    std::ifstream record(urls);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(record), {}),
+              "https://glintfall.example/apps/com.example.flow\n")
+        << "the store page, opened once, and nothing else";
 }
 
 } // namespace

@@ -81,6 +81,14 @@ int dpadDirection(Uint8 button) {
         return -1;
     }
 }
+
+// SDL turns key presses into text (SDL_TEXTINPUT, and an input method's window) only while the game has a
+// text field that takes it: typing elsewhere stays plain keys.
+void followTextInput(const Runtime& runtime) {
+    const bool wanted = runtime.textInput();
+    if (wanted != (SDL_IsTextInputActive() == SDL_TRUE))
+        wanted ? SDL_StartTextInput() : SDL_StopTextInput();
+}
 } // namespace
 
 EventPump::EventPump(Runtime& runtime, WindowPresenter& window)
@@ -105,6 +113,7 @@ void EventPump::wake() const {
 }
 
 bool EventPump::poll() {
+    followTextInput(runtime_);
     SDL_Event event;
     while (!quitting_ && SDL_PollEvent(&event))
         handle(event);
@@ -115,6 +124,7 @@ bool EventPump::waitFor(double seconds) {
     // Rounded up: waking a moment early only to wait again for the rest costs another trip to the display
     // server, and so does looking again for events after a wait that found none.
     const int ms = seconds < INT_MAX / 1000 ? std::max(1, static_cast<int>(std::ceil(seconds * 1000))) : -1;
+    followTextInput(runtime_);
     SDL_Event event;
     if (!SDL_WaitEventTimeout(&event, ms))
         return !quitting_;
@@ -217,6 +227,9 @@ void EventPump::handle(const SDL_Event& event) {
     case SDL_CONTROLLERBUTTONUP:
     case SDL_CONTROLLERAXISMOTION:
         handlePad(event);
+        break;
+    case SDL_TEXTINPUT:
+        runtime_.typeText(event.text.text);
         break;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
