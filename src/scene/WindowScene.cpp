@@ -91,6 +91,8 @@ void WindowScene::registerTemplates(Runtime& rt) {
     rt.addTemplate({"OverWins_link", [font](SceneObject& root) {
                         Runtime& r = root.runtime();
                         auto& window = root.add<OverWins>();
+                        window.ScoreLabel = "Score";
+                        window.BestLabel = "HighScore";
                         window.SetFlashPostion(CX, CY);
                         window.UFont_link = font;
                         frame(r, root, "GAME OVER");
@@ -105,6 +107,7 @@ void WindowScene::registerTemplates(Runtime& rt) {
     rt.addTemplate({"Pausewins_link", [font](SceneObject& root) {
                         Runtime& r = root.runtime();
                         auto& window = root.add<Pausewins>();
+                        window.MoreLabel = "VIEW OUR OTHER GAME OR APP";
                         window.SetFlashPostion(CX, CY);
                         window.UFont_link = font;
                         frame(r, root, "PAUSED");
@@ -118,6 +121,7 @@ void WindowScene::registerTemplates(Runtime& rt) {
     rt.addTemplate({"record_link", [font](SceneObject& root) {
                         Runtime& r = root.runtime();
                         auto& badge = root.add<newRecord>();
+                        badge.RecordLabel = "New Record";
                         root.add<Sprite>().SetFlashPostion(CX, 212);
                         badge.UFont_link = font;
                         SceneObject& ribbon =

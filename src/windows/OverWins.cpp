@@ -29,8 +29,8 @@ const MethodTable& OverWins::methods() {
 
 void OverWins::init(int score) {
     Score = score;
-    addLabel(UFont_link, ScoreTxt, "Score", 2);
-    addLabel(UFont_link, BestTxt, "HighScore", 2);
+    addLabel(UFont_link, ScoreTxt, ScoreLabel, 2);
+    addLabel(UFont_link, BestTxt, BestLabel, 2);
     if (ScoreNum)
         ScoreNum->init();
     if (BestNum)

@@ -4,6 +4,8 @@
 #include "runtime/Ref.h"
 #include "windows/WindowsBase.h"
 
+#include <string>
+
 namespace glint {
 
 class GameButton;
@@ -24,6 +26,9 @@ public:
     Ref<GameButton> MenuBtn;
     Ref<GameButton> RankBtn;
     ObjectRef ScoreTxt;
+    // The captions over the two counters, from the scene.
+    std::string ScoreLabel;
+    std::string BestLabel;
     ObjectRef BestTxt;
 
     // The score of the game that has ended.

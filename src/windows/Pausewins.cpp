@@ -22,8 +22,7 @@ const MethodTable& Pausewins::methods() {
 }
 
 void Pausewins::init() {
-    moreLabel_ =
-        ObjectRef(addLabel(UFont_link, Moretxt, "VIEW OUR OTHER GAME OR APP", 2, 0.9f, MoretxtWidth));
+    moreLabel_ = ObjectRef(addLabel(UFont_link, Moretxt, MoreLabel, 2, 0.9f, MoretxtWidth));
     if (SceneObject* line = moreLabel_.get())
         line->setActive(false);
     WindowsBase::init();

@@ -4,6 +4,8 @@
 #include "runtime/Ref.h"
 #include "windows/WindowsBase.h"
 
+#include <string>
+
 namespace glint {
 
 class GameButton;
@@ -22,6 +24,8 @@ public:
     Ref<GameButton> ReumseBtn;
     Ref<GameButton> MenuBtn;
     ObjectRef Moretxt;
+    // The line under Moretxt, from the scene.
+    std::string MoreLabel;
     // The widest the line under Moretxt may be, world units (0: however wide).
     float MoretxtWidth = 0;
 
