@@ -184,7 +184,7 @@ void GameData::saveHighSore(int index, bool submit) {
     }
     SaveIntPrefs(highScoreKey(index), getHighScore(index));
     if (submit && GameInterface && onKnownPlatform()) {
-        GameInterface->SubmitScoreAuto(index);
+        GameInterface->SubmitScoreAuto(index, getHighScore(index));
     }
 }
 
@@ -197,7 +197,7 @@ void GameData::saveHighSore(int index, int tempHigh, bool submit) {
         SaveIntPrefs(highScoreKey(index), tempHigh);
     }
     if (submit && GameInterface) {
-        GameInterface->SubmitScoreAuto(index);
+        GameInterface->SubmitScoreAuto(index, getHighScore(index));
     }
 }
 

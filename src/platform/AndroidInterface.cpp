@@ -82,8 +82,7 @@ void AndroidInterface::ShowLeaderBoard() {
     sendCommand("ShowLeaderBoard", "vesk");
 }
 
-void AndroidInterface::SubmitScoreAuto(int index) {
-    int best = 0;
+void AndroidInterface::SubmitScoreAuto(int index, int best) {
     if (recordSubmission(index, best))
         sendCommand(SUBMIT_SCORE_COMMAND, std::to_string(best));
 }

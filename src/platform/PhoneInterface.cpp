@@ -145,8 +145,7 @@ std::string PhoneInterface::requestAddress() {
     return adaptationHost(host, std::to_string(serverPort));
 }
 
-bool PhoneInterface::recordSubmission(int index, int& best) {
-    best = GameData::getHighScore(index);
+bool PhoneInterface::recordSubmission(int index, int best) {
     if (best == 0 || index < 0 || index >= static_cast<int>(GameData::SubmitHighScore.size()) ||
         index >= static_cast<int>(GameData::CanSubmitToServer.size()))
         return false;

@@ -25,9 +25,8 @@ public:
     void ShowWindows(const std::string& title, const std::string& content) override {
         calls.push_back("ShowWindows " + title + "/" + content);
     }
-    void SubmitScoreAuto(int index) override {
-        calls.push_back("SubmitScoreAuto " + std::to_string(index) + " best " +
-                        std::to_string(GameData::getHighScore(index)));
+    void SubmitScoreAuto(int index, int best) override {
+        calls.push_back("SubmitScoreAuto " + std::to_string(index) + " best " + std::to_string(best));
     }
     void RequestGameData() override { calls.push_back("RequestGameData"); }
     void GetNetWorkState() override { calls.push_back("GetNetWorkState"); }
