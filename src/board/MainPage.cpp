@@ -651,7 +651,9 @@ void MainPage::gameOver() {
 }
 
 void MainPage::droppedOut(Block& block) {
-    if (BoardModel::inside(block.indexY, block.indexX) && cell(block.indexY, block.indexX) == &block)
+    // A page being left has let its grid go (clearData) while its last jewels still fall: they only count.
+    if (!blocks.empty() && BoardModel::inside(block.indexY, block.indexX) &&
+        cell(block.indexY, block.indexX) == &block)
         model().set(block.indexY, block.indexX, BoardModel::EMPTY);
     DropOneComplete();
 }
