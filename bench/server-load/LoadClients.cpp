@@ -64,7 +64,8 @@ LoadClients::LoadClients(std::vector<int> ports, int clients, int threads, bool 
     : ports_(std::move(ports)), clients_(clients), threads_(std::max(1, std::min(threads, clients))),
       keepAlive_(keepAlive), runsPerDevice_(runsPerDevice) {}
 
-LoadClients::Result LoadClients::run(std::chrono::milliseconds duration) const {
+LoadClients::Result LoadClients::run(std::chrono::milliseconds duration,
+                                     const std::atomic<bool>& cancelled) const {
     const Clock::time_point start = Clock::now();
     const Clock::time_point end = start + duration;
     std::vector<Result> results(static_cast<std::size_t>(threads_));
@@ -72,9 +73,10 @@ LoadClients::Result LoadClients::run(std::chrono::milliseconds duration) const {
     for (int t = 0; t < threads_; ++t) {
         const int first = clients_ * t / threads_;
         const int count = clients_ * (t + 1) / threads_ - first;
-        threads.emplace_back([this, first, count, end, &result = results[static_cast<std::size_t>(t)]] {
-            work(first, count, end, result);
-        });
+        threads.emplace_back(
+            [this, first, count, end, &cancelled, &result = results[static_cast<std::size_t>(t)]] {
+                work(first, count, end, cancelled, result);
+            });
     }
     for (std::thread& thread : threads)
         thread.join();
@@ -89,7 +91,8 @@ LoadClients::Result LoadClients::run(std::chrono::milliseconds duration) const {
     return total;
 }
 
-void LoadClients::work(int first, int count, Clock::time_point end, Result& result) const {
+void LoadClients::work(int first, int count, Clock::time_point end, const std::atomic<bool>& cancelled,
+                       Result& result) const {
     CURLM* multi = curl_multi_init();
     std::vector<Client> clients(static_cast<std::size_t>(count));
     const auto begin = [&](Client& client) {
@@ -132,7 +135,7 @@ void LoadClients::work(int first, int count, Clock::time_point end, Result& resu
             curl_easy_getinfo(client->easy, CURLINFO_RESPONSE_CODE, &status);
             curl_multi_remove_handle(multi, client->easy);
             const Clock::time_point now = Clock::now();
-            if (now <= end) {
+            if (now <= end && !cancelled) {
                 const bool answered = message->data.result == CURLE_OK && status == 200 &&
                                       client->reply.find("\"state\":\"success\"") != std::string::npos;
                 if (answered)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -28,11 +29,12 @@ public:
 
     LoadClients(std::vector<int> ports, int clients, int threads, bool keepAlive, int runsPerDevice);
 
-    // Posts for `duration`; the posts still open then are finished but not counted.
-    Result run(std::chrono::milliseconds duration) const;
+    // Posts for `duration`, or until `cancelled`; the posts still open then are finished but not counted.
+    Result run(std::chrono::milliseconds duration, const std::atomic<bool>& cancelled) const;
 
 private:
-    void work(int first, int count, std::chrono::steady_clock::time_point end, Result& result) const;
+    void work(int first, int count, std::chrono::steady_clock::time_point end,
+              const std::atomic<bool>& cancelled, Result& result) const;
 
     std::vector<int> ports_;
     int clients_;

@@ -24,6 +24,7 @@ public:
     ~ServerFleet();
 
     const std::vector<int>& ports() const { return ports_; }
+    const std::vector<pid_t>& pids() const { return pids_; }
     Memory memory() const;
 
 private:

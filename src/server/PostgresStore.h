@@ -31,6 +31,8 @@ public:
     PostgresStore(std::string conninfo, std::ostream& log);
     ~PostgresStore() override;
 
+    unsigned concurrentCalls() const override { return static_cast<unsigned>(POOL_SIZE); }
+
     std::optional<Device> device(const std::string& phoneId) override;
     bool addDevice(const Device& device) override;
     void saveScore(const Device& device) override;

@@ -65,7 +65,9 @@ void fitFileLimit(GlintServer::Limits& limits, std::ostream& err) {
 }
 } // namespace
 
-ServerProgram::ServerProgram() : port(GlintServer::DEFAULT_PORT) {}
+ServerProgram::ServerProgram() : port(GlintServer::DEFAULT_PORT) {
+    limits.threads = 0;
+}
 
 std::string ServerProgram::usage() {
     std::string text =
@@ -84,7 +86,8 @@ std::string ServerProgram::usage() {
         "At most --max-connections (2048) connections are served at once, --max-per-address (8)\n"
         "of them from one address (0: no limit; behind a proxy, which is one address for all);\n"
         "a connection idle for --timeout (5) seconds, or that takes longer to deliver a request,\n"
-        "is dropped. --threads (1) event loops share the connections.\n"
+        "is dropped. --threads event loops share the connections: by default 1 with SQLite,\n"
+        "8 with PostgreSQL (one for each connection the server opens to it).\n"
         "--replies FILE gives canned replies for tests; --record FILE appends every post.\n\n"
         "Settings:\n";
     for (const ConfigKeys::Key& key : ConfigKeys::all())
@@ -208,6 +211,8 @@ int ServerProgram::serve(std::ostream& out, std::ostream& err) const {
     fitFileLimit(fitted, err);
 
     const std::unique_ptr<ServerStore> store = ServerStore::open(db, err);
+    if (fitted.threads == 0)
+        fitted.threads = store->concurrentCalls();
     SyncService service(*store);
     LeaderboardService leaderboard(*store);
     std::optional<CannedReplies> canned;

@@ -25,7 +25,7 @@ public:
     std::string host = "127.0.0.1";
     int port;
     int iconPort = -1;
-    GlintServer::Limits limits;
+    GlintServer::Limits limits; // threads 0: as many as the store serves calls at once
     std::string db = "glintfall-server.db";
     std::string icons;
     std::string replies;

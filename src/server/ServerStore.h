@@ -60,6 +60,10 @@ public:
     ServerStore& operator=(const ServerStore&) = delete;
     virtual ~ServerStore() = default;
 
+    // How many calls the store serves at once, and so how many event loops a server runs for it unless
+    // told: a loop waits for the database inside a call.
+    virtual unsigned concurrentCalls() const { return 1; }
+
     virtual std::optional<Device> device(const std::string& phoneId) = 0;
     // Adds a device that is not known yet; false, and nothing changed, when it is.
     virtual bool addDevice(const Device& device) = 0;

@@ -85,7 +85,6 @@ SyncService::Reply SyncService::handle(std::string_view body) {
 }
 
 SyncService::Reply SyncService::handle(const FormFields& form) {
-    const std::lock_guard lock(mutex_);
     try {
         const std::string* synctype = FormParser::find(form, "synctype");
         if (!synctype || (*synctype != "branddata" && *synctype != "updatedata"))
@@ -164,7 +163,8 @@ SyncService::Reply SyncService::registration(const FormFields& form, const Confi
                 body["Gems"] = device.gems;
             return reply(body);
         }
-        // Another server registered it or took an upload from it since the look-up: the database has it.
+        // Another server (or thread) registered it or took an upload from it since the look-up: the
+        // database has it.
         known = store_.device(device.phoneId);
         if (!known)
             throw std::runtime_error("a device that another server added is gone");

@@ -4,7 +4,6 @@
 #include "server/FormParser.h"
 #include "server/ServerStore.h"
 
-#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -15,7 +14,8 @@ namespace glint::server {
 // (and the player's name for the leaderboard, "PlayerName", when one was chosen).
 // Every reply is a JSON object with "state". A well-formed request for another app gets "error" with
 // "error_type" 3 and status 200, as the game reads it; a malformed one gets "error" with "error_type" 1
-// and status 400. Safe to call from several threads: requests are handled one at a time.
+// and status 400. Safe to call from several threads at once: it keeps nothing between requests, and the
+// store takes calls from several threads (a request that waits for the database holds up no other).
 class SyncService {
 public:
     struct Reply {
@@ -47,7 +47,6 @@ private:
     static bool readDevice(const FormFields& form, ServerStore::Device& device, std::string& why);
 
     ServerStore& store_;
-    std::mutex mutex_;
 };
 
 } // namespace glint::server

@@ -1,3 +1,5 @@
+#include "server/PostgresConnection.h"
+
 #include "support/PostgresCluster.h"
 #include "support/ServerProcess.h"
 #include "support/Shell.h"
@@ -10,6 +12,8 @@
 #include <algorithm>
 #include <atomic>
 #include <barrier>
+#include <chrono>
+#include <future>
 #include <numeric>
 #include <random>
 #include <thread>
@@ -107,6 +111,29 @@ TEST(SharedDatabase, ASettingChangedWhileTwoServersRunReachesBoth) {
         EXPECT_EQ(reply["CongfigVersion"], 2);
         EXPECT_EQ(reply["TuiAppId"], "com.example.next");
     }
+}
+
+// A post that waits for the database (another transaction holds the devices) leaves the server's other
+// event loops to answer: on PostgreSQL a server runs as many as it opens connections.
+TEST(SharedDatabase, AServerAnswersWhileOneOfItsPostsWaitsForTheDatabase) {
+    const std::string db = PostgresCluster::shared().createDatabase();
+    ServerProcess server({"--db", db});
+    PostgresConnection holder(db);
+    holder.execute("BEGIN; LOCK TABLE devices IN EXCLUSIVE MODE");
+    std::future<json> waiting =
+        std::async(std::launch::async, [&] { return post(server, upload("p1", 20, 2)); });
+    PostgresConnection watcher(db);
+    while (
+        watcher.run(PostgresQuery("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() "
+                                  "AND wait_event_type = 'Lock'"))
+                .number(0, 0) == 0 &&
+        waiting.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+    }
+    // Fails after the client's time-out when no loop is free.
+    EXPECT_EQ(post(server, "synctype=branddata&appId=22&phoneType=android&ver=1")["state"], "success");
+    holder.execute("COMMIT");
+    EXPECT_EQ(waiting.get()["state"], "success");
+    EXPECT_EQ(post(server, registration("p1"))["score"], "20");
 }
 
 TEST(SharedDatabase, AServerWhoseDatabaseCannotBeReachedSaysWhyAndExits) {

@@ -1,13 +1,19 @@
 #include "server/SyncService.h"
 
+#include "server/PostgresConnection.h"
+#include "server/PostgresStore.h"
 #include "server/SqliteStore.h"
 
+#include "support/PostgresCluster.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <functional>
+#include <future>
+#include <sstream>
 #include <utility>
 
 namespace glint::server {
@@ -204,6 +210,44 @@ TEST(SyncServiceRace, ARegistrationOvertakenByAnotherServersUploadAnswersWithThe
                                              {"LevelStarString", "s"},
                                              {"iosid", ""}}));
     EXPECT_EQ(store.device("p1")->gems, 40);
+}
+
+// A post that waits for the database leaves the service to the other threads' posts: the server's event
+// loops share one service, and PostgreSQL serves each from a connection of its own.
+TEST(SyncServiceThreads, APostWaitingForTheDatabaseHoldsUpNoOther) {
+    const std::string uri = test::PostgresCluster::shared().createDatabase();
+    std::ostringstream log;
+    PostgresStore store(uri, log);
+    SyncService service(store);
+    const std::string upload = "synctype=updatedata&appId=22&phoneType=android&phoneId=p1&gems=2&score=20"
+                               "&lStarString=&lScoreString=&Ratio=&PName=&Emails=";
+    std::future<SyncService::Reply> waiting;
+    std::future<SyncService::Reply> other;
+    {
+        // Another transaction holds the devices: the upload waits for it inside the store.
+        PostgresConnection holder(uri);
+        holder.execute("BEGIN; LOCK TABLE devices IN EXCLUSIVE MODE");
+        waiting = std::async(std::launch::async, [&] { return service.handle(upload); });
+        PostgresConnection watcher(uri);
+        while (watcher.run(PostgresQuery("SELECT count(*) FROM pg_stat_activity WHERE datname = "
+                                         "current_database() AND wait_event_type = 'Lock'"))
+                       .number(0, 0) == 0 &&
+               waiting.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        }
+        other = std::async(std::launch::async, [&] {
+            return service.handle("synctype=branddata&appId=22&phoneType=android&ver=0");
+        });
+        // Only a failure waits this long.
+        EXPECT_EQ(other.wait_for(std::chrono::seconds(10)), std::future_status::ready)
+            << "the configuration waited for the upload";
+        EXPECT_NE(waiting.wait_for(std::chrono::seconds(0)), std::future_status::ready)
+            << "the upload did not wait for the lock";
+        holder.execute("COMMIT");
+    }
+    EXPECT_EQ(other.get().status, 200);
+    EXPECT_EQ(waiting.get().status, 200);
+    ASSERT_TRUE(store.device("p1"));
+    EXPECT_EQ(store.device("p1")->bestScore, 20);
 }
 
 } // namespace
