@@ -1,7 +1,12 @@
 // Starts a program and times its first window on the X display: when it is mapped, and when its first
 // picture is on screen (the first colour in its pixels: an unpainted window is black, white or the grey
-// root pattern). Prints "<pid> <map ms> <paint ms>" as soon as it knows, on a line of its own, then waits
-// for the program and exits with its status. The times count from just before the program is started.
+// root pattern). Prints "<pid> <map ms> <paint ms> <window id>" as soon as it knows, on a line of its own,
+// then waits for the program and exits with its status. The times count from just before the program is
+// started.
+//
+// The screen is cleared to black first: with no window manager a new window without a background shows
+// what was on the screen before it, which would read as painted when an earlier program left a picture
+// there.
 //
 // Usage: first-paint program [arguments...]     (bench/measure-window builds and runs it)
 #include <X11/Xlib.h>
@@ -65,6 +70,8 @@ int main(int argc, char** argv) {
     }
     XSetErrorHandler(ignoreErrors);
     const Window root = DefaultRootWindow(display);
+    XSetWindowBackground(display, root, BlackPixel(display, DefaultScreen(display)));
+    XClearWindow(display, root);
     XSelectInput(display, root, SubstructureNotifyMask);
     XSync(display, False);
 
@@ -106,7 +113,8 @@ int main(int argc, char** argv) {
         if (window && painted(display, window))
             paint = msSince(start);
     }
-    std::printf("%d %.1f %.1f\n", static_cast<int>(pid), mapped, paint);
+    std::printf("%d %.1f %.1f %lu\n", static_cast<int>(pid), mapped, paint,
+                static_cast<unsigned long>(window));
     std::fflush(stdout);
     XCloseDisplay(display);
 

@@ -1,15 +1,14 @@
 #include "app/GameControl.h"
 
-#include "app/HelpPage.h"
-#include "app/HighPage.h"
-#include "app/MenuPage.h"
-#include "board/MainPage.h"
+#include "app/PageInterface.h"
 #include "board/publicMethods.h"
 #include "data/GameConfig.h"
 #include "data/GameData.h"
 #include "display/CoordinateSystem.h"
 #include "display/IntervalTimer.h"
+#include "display/MusicManage.h"
 #include "display/ScreenAdaptation.h"
+#include "display/SoundManage.h"
 #include "display/UpdateEvent.h"
 #include "platform/PhoneInterface.h"
 #include "runtime/Runtime.h"
@@ -57,6 +56,7 @@ void GameControl::start() {
         }
         GameData::InitGameData(publicMethods::GetTimes());
     }
+    ApplySoundChoices();
 
     if (CameraObject)
         CameraObject->init();
@@ -164,15 +164,7 @@ void GameControl::ChearBeforeScene() {
         return;
     if (FlowAdsObject)
         FlowAdsObject->HideFlowAds();
-    if (auto* menu = before->get<MenuPage>())
-        menu->Dispose();
-    else if (auto* game = before->get<MainPage>())
-        game->Dispose();
-    else if (auto* help = before->get<HelpPage>())
-        help->Dispose();
-    else if (auto* high = before->get<HighPage>())
-        high->Dispose();
-    else if (auto* page = before->get<PageInterface>())
+    if (auto* page = before->get<PageInterface>())
         page->Dispose();
     else
         before->destroy();
@@ -183,14 +175,8 @@ void GameControl::InitCurentScene(const ParamsPtr& Para) {
     SceneObject* current = CurGameView.get();
     if (!current)
         return;
-    if (auto* menu = current->get<MenuPage>())
-        menu->OnInit(this, GAME_STATE, Para);
-    else if (auto* game = current->get<MainPage>())
-        game->OnInit(this, GAME_STATE, Para);
-    else if (auto* help = current->get<HelpPage>())
-        help->OnInit(this, GAME_STATE, Para);
-    else if (auto* high = current->get<HighPage>())
-        high->OnInit(this, GAME_STATE, Para);
+    if (auto* page = current->get<PageInterface>())
+        page->OnInit(this, GAME_STATE, Para);
 }
 
 void GameControl::CheckServiceData() {
@@ -216,7 +202,14 @@ void GameControl::UpdateVeskOnlineComplete(const EventObject& event) {
         UpdateEventTimer->ClearInterval();
 }
 
-bool GameControl::scoresToSend() const {
+void GameControl::ApplySoundChoices() {
+    if (MusicManage* music = Music.get())
+        GameData::music ? music->UnMute() : music->Mute();
+    if (SoundManage* sound = Sound.get())
+        GameData::sound ? sound->UnMute() : sound->Mute();
+}
+
+bool GameControl::scoresToSend() {
     const auto& pending = GameData::CanSubmitToServer;
     const auto index = static_cast<std::size_t>(GameData::levelMode_Index);
     return GameConfig::GemChange || (index < pending.size() && pending[index]);

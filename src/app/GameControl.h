@@ -75,12 +75,16 @@ public:
     void HideAd() {}
     void ShowInterstitial() {}
 
+    // Mutes or unmutes the music and the sound effects as GameData's choices say.
+    void ApplySoundChoices();
+
     // A slide is running: the page being left is still there.
     bool sliding() const { return PreGameView.get() != nullptr; }
+    // Scores or gems changed that the server has not had yet.
+    static bool scoresToSend();
 
 private:
     void navigate(int Page_id, ParamsPtr Para, const char* direct);
-    bool scoresToSend() const;
     SceneObject& camera() const;
 };
 

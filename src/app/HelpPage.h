@@ -4,19 +4,18 @@
 #include "runtime/ObjectRef.h"
 #include "runtime/Params.h"
 
-#include <array>
+#include <string>
+#include <vector>
 
 namespace glint {
 
 class GameButton;
 
-// Eight lines on how to play, with play, back, feedback, share and sound buttons.
+// How to play, on screens of lines that the next and previous buttons (or the right and left arrow keys)
+// turn, with play, back, feedback, share and sound buttons.
 class HelpPage : public PageInterface {
 public:
     static const MethodTable& methods();
-
-    // The eight lines, as the page shows them.
-    static const std::array<const char*, 8> HELP_TEXT;
 
     // Set in the page's template.
     const Template* UFont_link = nullptr;
@@ -28,16 +27,35 @@ public:
     Ref<GameButton> BackButton;
     ObjectRef BianButton;
     ObjectRef LineButton;
-    // Anchors of the lines Txt1 to Txt8.
-    std::array<ObjectRef, 8> Txt;
+    // The screens, each a list of lines; line i is written on anchor Txt[i] (Txt1, Txt2, ...) at TextScale.
+    std::vector<std::vector<std::string>> HelpText;
+    std::vector<ObjectRef> Txt;
+    float TextScale = 1;
+    // Shown only where there is a screen to turn to.
+    Ref<GameButton> NextButton;
+    Ref<GameButton> PrevButton;
 
-    void OnInit(GameControl* game, int PAGE_INDEX, const ParamsPtr& Para);
+    // The screen shown, from 0.
+    int screen() const { return screen_; }
+    void showScreen(int index);
+
     void start() override;
+    void update() override;
+    // Keys arrive as queued input, which makes the run time due by itself.
+    double nextDueIn() const override { return DisplayObject::nextDueIn(); }
     void Adaptation();
     void PlayHandle();
     void BackHandle();
+    void NextHandle();
+    void PrevHandle();
     void SoundBtnHandle();
-    void Dispose();
+    void Dispose() override;
+
+protected:
+    void OnPageInit(const ParamsPtr& Para) override;
+
+private:
+    int screen_ = 0;
 };
 
 } // namespace glint

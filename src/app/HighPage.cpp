@@ -1,5 +1,6 @@
 #include "app/HighPage.h"
 
+#include "app/FocusRing.h"
 #include "app/GameControl.h"
 #include "data/GameData.h"
 #include "display/GameScoreScript.h"
@@ -10,16 +11,13 @@
 namespace glint {
 
 const MethodTable& HighPage::methods() {
-    static const MethodTable table(&PageInterface::methods(), {});
+    static const MethodTable table(&PageInterface::methods(),
+                                   {MethodTable::bind<&HighPage::BackHandle>(FocusRing::BACK_KEY)});
     return table;
 }
 
-void HighPage::OnInit(GameControl* game, int index, const ParamsPtr& /*Para*/) {
-    if (init)
-        return;
-    init = true;
+void HighPage::OnPageInit(const ParamsPtr& /*Para*/) {
     PageName = "HighPage";
-    PageInterface::OnInit(game, index);
 
     if (Num) {
         Num->init();

@@ -26,14 +26,16 @@ public:
     ObjectRef BianButton;
     ObjectRef LineButton;
 
-    void OnInit(GameControl* game, int PAGE_INDEX, const ParamsPtr& Para);
     void start() override;
     void Adaptation();
     void PlayHandle();
     void BackHandle();
     void RankHandle();
     void SoundBtnHandle();
-    void Dispose();
+    void Dispose() override;
+
+protected:
+    void OnPageInit(const ParamsPtr& Para) override;
 };
 
 } // namespace glint

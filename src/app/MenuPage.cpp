@@ -14,12 +14,8 @@ const MethodTable& MenuPage::methods() {
     return table;
 }
 
-void MenuPage::OnInit(GameControl* game, int index, const ParamsPtr& /*Para*/) {
-    if (init)
-        return;
-    init = true;
+void MenuPage::OnPageInit(const ParamsPtr& /*Para*/) {
     PageName = "MenuPage";
-    PageInterface::OnInit(game, index);
 
     listen(PlayButton, this, &MenuPage::PlayHandle);
     listen(RankButton, this, &MenuPage::RankHandle);

@@ -27,7 +27,6 @@ public:
     ObjectRef LineButton;
     Ref<BaseSpriteAnim> Icon_Anim;
 
-    void OnInit(GameControl* game, int PAGE_INDEX, const ParamsPtr& Para);
     void start() override;
     void Adaptation();
     void PlayHandle();
@@ -36,7 +35,10 @@ public:
     void HighHandle();
     void MoreHandle();
     void SoundBtnHandle();
-    void Dispose();
+    void Dispose() override;
+
+protected:
+    void OnPageInit(const ParamsPtr& Para) override;
 };
 
 } // namespace glint

@@ -1,5 +1,6 @@
 #include "app/PageInterface.h"
 
+#include "app/FocusRing.h"
 #include "app/GameControl.h"
 #include "board/publicMethods.h"
 #include "data/GameConfig.h"
@@ -32,13 +33,22 @@ PhoneInterface* bridge() {
 } // namespace
 
 const MethodTable& PageInterface::methods() {
-    static const MethodTable table(nullptr, {});
+    static const MethodTable table(
+        nullptr, {
+                     MethodTable::bind<&PageInterface::OnBackKey>(FocusRing::BACK_KEY),
+                     MethodTable::bind<&PageInterface::OnPauseKey>(FocusRing::PAUSE_KEY),
+                     MethodTable::bind<&PageInterface::OnNewGameKey>(FocusRing::NEW_GAME_KEY),
+                 });
     return table;
 }
 
-void PageInterface::OnInit(GameControl* game, int index) {
+void PageInterface::OnInit(GameControl* game, int index, const ParamsPtr& Para) {
+    if (init)
+        return;
+    init = true;
     Control = game;
     PAGE_INDEX = index;
+    OnPageInit(Para);
 }
 
 void PageInterface::MusicSelectHandle() {
@@ -64,6 +74,7 @@ int PageInterface::drawTenth() const {
 void PageInterface::toggleSound(const ObjectRef& cross) {
     playClick();
     GameData::sound = !GameData::sound;
+    GameData::SaveSoundChoices();
     showSoundCross(cross);
     SoundSelectHandle();
 }

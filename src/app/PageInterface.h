@@ -35,7 +35,9 @@ public:
     Ref<GameControl> Control;
     int PAGE_INDEX = 0;
 
-    void OnInit(GameControl* game, int PAGE_INDEX);
+    // The controller's call on the page it has just shown: takes the controller and the page number, then
+    // runs the page's own OnPageInit. Only the first call does anything, so no listener is added twice.
+    void OnInit(GameControl* game, int PAGE_INDEX, const ParamsPtr& Para);
     void MusicSelectHandle();
     void SoundSelectHandle();
     void FeedBackHandle();
@@ -48,9 +50,20 @@ public:
     void PopUpCloseHandle(const std::string& ButtonName);
     bool EnablePopTui();
     void showTuijianApp(bool Show);
-    void Dispose();
+    // The controller's call on the page it has left; a page that holds more (timers, windows) lets it go
+    // first, then calls this, which destroys the page's object.
+    virtual void Dispose();
 
 protected:
+    // What a page does when it is first shown; the controller and PAGE_INDEX are set by then.
+    virtual void OnPageInit(const ParamsPtr& /*Para*/) {}
+
+    // The keys FocusRing hands the page when it is the front-most layer. A page answers those it has a use
+    // for by binding its own handler to the name (FocusRing::BACK_KEY, ...); the base's do nothing.
+    void OnBackKey() {}
+    void OnPauseKey() {}
+    void OnNewGameKey() {}
+
     // The click that every button handler plays first.
     void playClick(float volume = 1) const;
     // A draw from 0 to 9 for the popup gates.

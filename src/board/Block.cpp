@@ -101,26 +101,13 @@ void Block::enterFrame() {
     SetFlashPostion(_x + _vx, _y + _vy);
     if (_y > DROP_OUT_Y) {
         RemoveEnterFrame();
+        if (MainPage* page = Game.get(); page && over)
+            page->droppedOut(*this);
         Dispose();
     }
 }
 
 void Block::Dispose() {
-    if (MainPage* page = Game.get()) {
-        const Vec3 at = object().position();
-        if (over) {
-            page->DropOneComplete();
-        } else if (!isBouns && state == GameConfig::N) {
-            page->ShowExplision(_colour, at.x, at.y);
-        } else if (isBouns) {
-            if (_colour == GameConfig::Bomb_Color)
-                page->ShowBombExplision(at.x, at.y);
-            else if (_colour == GameConfig::RowBomb_Color)
-                page->ShowRowExp(1, 0, at.y);
-            else if (_colour == GameConfig::ColBomb_Color)
-                page->ShowRowExp(2, at.x, 0);
-        }
-    }
     Game.reset();
     Sprite::Dispose();
 }

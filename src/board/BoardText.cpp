@@ -1,15 +1,20 @@
 #include "board/BoardText.h"
 
 #include "board/Block.h"
+#include "board/BoardModel.h"
 #include "board/MainPage.h"
 #include "data/GameConfig.h"
 
 namespace glint {
 
 char BoardText::code(const Block* b) {
-    if (!b)
+    return code(b ? b->colour() : BoardModel::EMPTY);
+}
+
+char BoardText::code(int colour) {
+    switch (colour) {
+    case BoardModel::EMPTY:
         return '.';
-    switch (b->colour()) {
     case GameConfig::Bomb_Color:
         return 'B';
     case GameConfig::RowBomb_Color:
@@ -17,25 +22,21 @@ char BoardText::code(const Block* b) {
     case GameConfig::ColBomb_Color:
         return 'C';
     default:
-        return b->colour() >= 0 && b->colour() <= 9 ? static_cast<char>('0' + b->colour()) : '?';
+        return colour >= 0 && colour <= 9 ? static_cast<char>('0' + colour) : '?';
     }
 }
 
 std::string BoardText::grid(const MainPage& page) {
+    const BoardModel* board = page.board();
     std::string out;
-    for (int r = 0; r <= GameConfig::DIMENSION_Y; ++r) {
-        for (int c = 0; c < GameConfig::DIMENSION_X; ++c) {
-            const bool inside = r < static_cast<int>(page.blocks.size()) &&
-                                c < static_cast<int>(page.blocks[static_cast<std::size_t>(r)].size());
-            out += code(inside ? publicMethods::Get2AryBlock(page.blocks, r, c, false, nullptr) : nullptr);
-        }
+    for (int r = 0; r < BoardModel::ROWS; ++r) {
+        for (int c = 0; c < BoardModel::COLUMNS; ++c)
+            out += code(board ? board->at(r, c) : BoardModel::EMPTY);
         out += '\n';
     }
     out += "next ";
-    for (int c = 0; c < GameConfig::DIMENSION_X; ++c)
-        out += code(c < static_cast<int>(page.nextBlocks.size())
-                        ? page.nextBlocks[static_cast<std::size_t>(c)].get()
-                        : nullptr);
+    for (int c = 0; c < BoardModel::COLUMNS; ++c)
+        out += code(board ? board->next()[static_cast<std::size_t>(c)] : BoardModel::EMPTY);
     return out;
 }
 

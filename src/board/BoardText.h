@@ -14,7 +14,10 @@ public:
     BoardText() = delete;
 
     static char code(const Block* b);
-    // The 14 grid rows top to bottom, a line each, then "next " and the preview's colour codes.
+    // The letter of a colour or kind code of the board's rules; BoardModel::EMPTY reads '.'.
+    static char code(int colour);
+    // The board's rules as they stand: the 14 grid rows top to bottom, a line each, then "next " and the
+    // preview's colour codes.
     static std::string grid(const MainPage& page);
 };
 

@@ -1,5 +1,6 @@
 #include "board/KeyboardPlay.h"
 
+#include "app/FocusRing.h"
 #include "board/MainPage.h"
 #include "data/GameConfig.h"
 #include "display/CoordinateSystem.h"
@@ -7,8 +8,6 @@
 #include "runtime/DesignFrame.h"
 #include "runtime/Runtime.h"
 #include "runtime/TouchArea.h"
-#include "windows/OverWins.h"
-#include "windows/Pausewins.h"
 
 #include <algorithm>
 
@@ -17,6 +16,15 @@ namespace glint {
 namespace {
 constexpr float PX = DesignFrame::PX;
 } // namespace
+
+const MethodTable& KeyboardPlay::methods() {
+    static const MethodTable table(nullptr,
+                                   {
+                                       MethodTable::bind<&KeyboardPlay::PauseKey>(FocusRing::BACK_KEY),
+                                       MethodTable::bind<&KeyboardPlay::PauseKey>(FocusRing::PAUSE_KEY),
+                                   });
+    return table;
+}
 
 MainPage* KeyboardPlay::page() const {
     return object().get<MainPage>();
@@ -74,42 +82,23 @@ void KeyboardPlay::tap() {
 }
 
 void KeyboardPlay::update() {
-    MainPage* game = page();
     Runtime& rt = runtime();
     const Vec2 pointer = rt.pointerPosition();
     if (rt.pointerHeld() || !(pointer == lastPointer_))
         hide();
     lastPointer_ = pointer;
-    if (!game || !game->nextTimer)
-        return; // not started, or left for the menu
+    if (!playing())
+        hide();
+}
 
-    if (OverWins* over = game->OverWins_Obj.get()) {
-        hide();
-        if (rt.keyPressed("escape") && over->ready())
-            over->MenuHandle();
-        return;
-    }
-    if (game->pauseBool) {
-        Pausewins* window = game->PauseWins_Obj.get();
-        if (rt.keyPressed("escape") && window && window->ready())
-            window->PlayHandle();
-    } else if (rt.keyPressed("escape") || rt.keyPressed("p")) {
+bool KeyboardPlay::playing() const {
+    const MainPage* game = page();
+    return game && game->nextTimer && !game->pauseBool && !game->isOver;
+}
+
+void KeyboardPlay::PauseKey() {
+    if (MainPage* game = page(); game && game->nextTimer)
         game->PauseHandle();
-    }
-    if (game->pauseBool || game->isOver) {
-        hide();
-        return;
-    }
-    const struct {
-        const char* key;
-        int columns;
-        int rows;
-    } arrows[] = {{"left", -1, 0}, {"right", 1, 0}, {"up", 0, -1}, {"down", 0, 1}};
-    for (const auto& arrow : arrows)
-        if (rt.keyPressed(arrow.key))
-            move(arrow.columns, arrow.rows);
-    if (rt.keyPressed("return") || rt.keyPressed("space") || rt.keyPressed("keypad_enter"))
-        tap();
 }
 
 } // namespace glint

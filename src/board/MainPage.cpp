@@ -77,13 +77,9 @@ MainPage::MainPage() = default;
 
 // ---- the page ------------------------------------------------------------------------------------------
 
-void MainPage::OnInit(GameControl* game, int index, const ParamsPtr& /*Para*/) {
-    if (init)
-        return;
-    init = true;
+void MainPage::OnPageInit(const ParamsPtr& /*Para*/) {
     PageName = "MainPage";
-    PageInterface::OnInit(game, index);
-    if (game) {
+    if (GameControl* game = Control.get()) {
         Sound = game->Sound;
         Music = game->Music;
     }
@@ -97,11 +93,11 @@ void MainPage::Dispose() {
 }
 
 void MainPage::start() {
-    const std::pair<ObjectRef, const char*> captions[] = {
-        {LevelTxt, "LV"}, {ScoreTxt, "SCORE"}, {HighTxt, "BEST"}};
+    const std::pair<ObjectRef, const std::string&> captions[] = {
+        {LevelTxt, LevelCaption}, {ScoreTxt, ScoreCaption}, {HighTxt, HighCaption}};
     for (const auto& [anchor, text] : captions) {
         SceneObject* parent = anchor.get();
-        if (!UFont_link || !parent)
+        if (!UFont_link || !parent || text.empty())
             continue;
         if (UFont* caption = runtime().instantiate(*UFont_link, parent).get<UFont>())
             caption->init(0, text, "GroundLayer", 1);
@@ -122,8 +118,19 @@ std::int64_t MainPage::nowMs() const {
     return static_cast<std::int64_t>(std::floor(runtime().time() * 1000.0));
 }
 
-int MainPage::randomColour() const {
-    return GameConfig::BLOCK_COLOURS[static_cast<std::size_t>(publicMethods::getRandom(0, block_num))];
+BoardModel& MainPage::model() {
+    if (!model_)
+        model_ = std::make_unique<BoardModel>(runtime().random());
+    return *model_;
+}
+
+std::vector<Block*> MainPage::jewelsAt(const std::vector<BoardModel::Cell>& cells) const {
+    std::vector<Block*> result;
+    result.reserve(cells.size());
+    for (const BoardModel::Cell& c : cells)
+        if (Block* b = cell(c.row, c.column))
+            result.push_back(b);
+    return result;
 }
 
 template <class F> void MainPage::forEachJewel(int rows, F&& f) const {
@@ -231,10 +238,8 @@ void MainPage::initGame() {
 
 void MainPage::level(int value) {
     _level = value;
-    block_num = value < 8 ? 3 : value < 50 ? 4 : 5;
-    timePerRow =
-        std::max(GameConfig::LEVEL_MINTIMEPERROW,
-                 GameConfig::LEVEL_INITIALTIMEPERROW - (value - 1) * GameConfig::LEVEL_TIMEPERROWDECREASE);
+    block_num = BoardModel::coloursAt(value);
+    timePerRow = BoardModel::rowTimeAt(value);
     if (GameScoreScript* counter = LevelNum.get())
         counter->setNumber(value);
 }
@@ -300,53 +305,30 @@ void MainPage::CloseNewScordWindows(const Value& para) {
 // ---- tap resolution ------------------------------------------------------------------------------------
 
 void MainPage::blockClicked(Block& block) {
-    std::vector<Block*> list;
-    int gain = 0;
-    const bool bombTap = block.isBouns;
-    if (bombTap) {
-        if (block.colour() == GameConfig::Bomb_Color) {
-            list = getExplodeGroup(block);
-            playSound(GameConfig::BombClip, 1);
-        } else if (block.colour() == GameConfig::RowBomb_Color) {
-            list = getExplopeRowBomb(block);
-            playSound(GameConfig::rowBombClip, 1);
-        } else {
-            list = getExplopeColBomb(block);
-            playSound(GameConfig::rowBombClip, 1);
-        }
-        gain = GameConfig::SCORE_BOMB;
-    } else {
-        list = getGroup(block);
-        if (static_cast<int>(list.size()) < GameConfig::BLOCK_MINGROUPSIZE) {
-            playSound(GameConfig::ErrorClip, 1);
-            return;
-        }
-        gain = GameConfig::SCORE_GROUP +
-               GameConfig::SCORE_EXTRA * (static_cast<int>(list.size()) - GameConfig::BLOCK_MINGROUPSIZE);
+    const BoardModel::Tap tap = model().tap(block.indexY, block.indexX);
+    if (!tap.done) {
+        playSound(GameConfig::ErrorClip, 1);
+        return;
     }
+    if (tap.tapped == GameConfig::Bomb_Color)
+        playSound(GameConfig::BombClip, 1);
+    else if (BoardModel::isBomb(tap.tapped))
+        playSound(GameConfig::rowBombClip, 1);
 
-    ShowPopScore(block.object().position(), gain);
-    score(_score + gain);
+    ShowPopScore(block.object().position(), tap.points);
+    score(_score + tap.points);
     isExploding = true;
 
-    const int n = static_cast<int>(list.size());
-    for (Block* b : list) {
-        int bombCode = -1;
-        if (!bombTap && b == &block) {
-            if (n >= GameConfig::BLOCK_BOMBGROUPSIZE) {
-                bombCode = GameConfig::Bomb_Color;
-            } else if (n >= GameConfig::BLOCK_BOMBRCGROUPSIZE ||
-                       (n >= GameConfig::BLOCK_BOMBMINSIZE && publicMethods::getRandom(0, 10) >= 7)) {
-                bombCode = publicMethods::getRandom(0, 10) <= 5 ? GameConfig::RowBomb_Color
-                                                                : GameConfig::ColBomb_Color;
-            }
-        }
-        if (bombCode < 0) {
-            setCell(b->indexY, b->indexX, nullptr);
+    if (tap.bombLeft != BoardModel::EMPTY) {
+        playSound(GameConfig::BounsClip, 1);
+        block.setBomb(tap.bombLeft);
+    }
+    for (const BoardModel::Cleared& c : tap.cleared) {
+        Block* b = cell(c.at.row, c.at.column);
+        setCell(c.at.row, c.at.column, nullptr);
+        if (b) {
+            showCleared(*b, c.code);
             b->Dispose();
-        } else {
-            playSound(GameConfig::BounsClip, 1);
-            b->setBomb(bombCode);
         }
     }
 
@@ -356,80 +338,37 @@ void MainPage::blockClicked(Block& block) {
         timer->StartIntervalOneTime("onExplodeTime", nullptr, ObjectRef(&object()), EXPLODE_DELAY, 0);
 }
 
-namespace {
-
-// The field as one search reads it: its jewels, their colour codes (-1 for an empty cell or a bomb, which
-// joins no group) and the cells already taken.
-struct Field {
-    std::array<std::array<Block*, DX>, DY> jewels{};
-    std::array<std::array<int, DX>, DY> codes{};
-    std::array<std::array<bool, DX>, DY> taken{};
-};
-
-Field readField(const BlockGrid& blocks) {
-    Field field;
-    for (int r = 0; r < DY; ++r)
-        for (int c = 0; c < DX; ++c) {
-            Block* b = publicMethods::Get2AryBlock(blocks, r, c, false, nullptr);
-            field.jewels[r][c] = b;
-            field.codes[r][c] = b && !b->isBouns ? b->colour() : -1;
-        }
-    return field;
+void MainPage::showCleared(const Block& block, int code) {
+    const Vec3 at = block.object().position();
+    if (code == GameConfig::Bomb_Color)
+        ShowBombExplision(at.x, at.y);
+    else if (code == GameConfig::RowBomb_Color)
+        ShowRowExp(1, 0, at.y);
+    else if (code == GameConfig::ColBomb_Color)
+        ShowRowExp(2, at.x, 0);
+    else
+        ShowExplision(code, at.x, at.y);
 }
-
-// Breadth first from `start` into `group` (empty), the result being its own queue, visiting neighbours up,
-// down, left, right as getAdjacentSameColouredBlocks does; the cells it reaches are taken. Membership is
-// kept on the grid of marks: searching the list for every neighbour would make a full board quadratic.
-// `cells` is room for the search's own queue of cells.
-void searchGroup(Field& field, Block& start, std::vector<Block*>& group,
-                 std::vector<std::pair<int, int>>& cells) {
-    group.push_back(&start);
-    cells.assign(1, {start.indexY, start.indexX});
-    if (start.indexY >= 0 && start.indexY < DY && start.indexX >= 0 && start.indexX < DX)
-        field.taken[start.indexY][start.indexX] = true;
-    const int colour = start.colour();
-    auto visit = [&](int row, int column) {
-        if (row < 0 || row >= DY || column < 0 || column >= DX || field.taken[row][column] ||
-            field.codes[row][column] != colour)
-            return;
-        field.taken[row][column] = true;
-        group.push_back(field.jewels[row][column]);
-        cells.emplace_back(row, column);
-    };
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-        const auto [y, x] = cells[i];
-        visit(y - 1, x);
-        visit(y + 1, x);
-        visit(y, x - 1);
-        visit(y, x + 1);
-    }
-}
-
-} // namespace
 
 std::vector<Block*> MainPage::getGroup(Block& block) {
-    Field field = readField(blocks);
-    std::vector<Block*> group;
-    group.reserve(DX * DY);
-    std::vector<std::pair<int, int>> cells;
-    cells.reserve(DX * DY);
-    searchGroup(field, block, group, cells);
+    std::vector<Block*> group = jewelsAt(model().group(block.indexY, block.indexX));
+    // A bomb, or a jewel the rules do not know, is a group of its own.
+    if (group.empty())
+        group.push_back(&block);
     return group;
 }
 
 void MainPage::forEachGroup(const std::function<void(const std::vector<Block*>&)>& f) const {
-    Field field = readField(blocks);
+    if (!model_)
+        return;
     std::vector<Block*> group;
     group.reserve(DX * DY);
-    std::vector<std::pair<int, int>> cells;
-    cells.reserve(DX * DY);
-    for (int r = 0; r < DY; ++r)
-        for (int c = 0; c < DX; ++c)
-            if (field.codes[r][c] >= 0 && !field.taken[r][c]) {
-                group.clear();
-                searchGroup(field, *field.jewels[r][c], group, cells);
-                f(group);
-            }
+    model_->forEachGroup([&](const std::vector<BoardModel::Cell>& cells) {
+        group.clear();
+        for (const BoardModel::Cell& c : cells)
+            group.push_back(cell(c.row, c.column));
+        f(group);
+    });
 }
 
 std::vector<Block*> MainPage::getAdjacentSameColouredBlocks(Block& block) {
@@ -456,30 +395,15 @@ bool MainPage::getBlockIsInGroup(const Block& block, const std::vector<Block*>& 
 }
 
 std::vector<Block*> MainPage::getExplodeGroup(Block& block) {
-    std::vector<Block*> result;
-    const int radius = GameConfig::BLOCK_BOMBEXPLODERADIUS;
-    for (int r = std::max(0, block.indexY - radius); r <= std::min(DY - 1, block.indexY + radius); ++r)
-        for (int c = std::max(0, block.indexX - radius); c <= std::min(DX - 1, block.indexX + radius); ++c)
-            if (std::abs(r - block.indexY) + std::abs(c - block.indexX) <= radius)
-                if (Block* b = cell(r, c))
-                    result.push_back(b);
-    return result;
+    return jewelsAt(model().bombReach(block.indexY, block.indexX, GameConfig::Bomb_Color));
 }
 
 std::vector<Block*> MainPage::getExplopeRowBomb(Block& block) {
-    std::vector<Block*> result;
-    for (int c = 0; c < DX; ++c)
-        if (Block* b = cell(block.indexY, c))
-            result.push_back(b);
-    return result;
+    return jewelsAt(model().bombReach(block.indexY, block.indexX, GameConfig::RowBomb_Color));
 }
 
 std::vector<Block*> MainPage::getExplopeColBomb(Block& block) {
-    std::vector<Block*> result;
-    for (int r = 0; r < DY; ++r)
-        if (Block* b = cell(r, block.indexX))
-            result.push_back(b);
-    return result;
+    return jewelsAt(model().bombReach(block.indexY, block.indexX, GameConfig::ColBomb_Color));
 }
 
 void MainPage::onExplodeTime() {
@@ -531,19 +455,12 @@ void MainPage::ShowPopScore(Vec3 pos, int value) {
 
 void MainPage::checkFall() {
     fallingBlocks.clear();
-    for (int c = 0; c < DX; ++c) {
-        int holes = 0;
-        for (int r = DY - 1; r >= 0; --r) {
-            Block* b = cell(r, c);
-            if (!b) {
-                ++holes;
-            } else if (holes > 0) {
-                b->targetY = r + holes;
-                fallingBlocks.emplace_back(b);
-                setCell(r, c, nullptr);
-            }
+    for (const BoardModel::Move& m : model().fall())
+        if (Block* b = cell(m.from.row, m.from.column)) {
+            b->targetY = m.to.row;
+            fallingBlocks.emplace_back(b);
+            setCell(m.from.row, m.from.column, nullptr);
         }
-    }
     if (fallingBlocks.empty()) {
         checkMerge();
         return;
@@ -567,6 +484,7 @@ void MainPage::onFallTime() {
         if (y >= landing) {
             b->y(landing);
             setCell(b->targetY, b->indexX, b);
+            model().land({{b->indexY, b->indexX}, {b->targetY, b->indexX}, b->colour()});
             b->indexY = b->targetY;
             fallingBlocks.erase(fallingBlocks.begin() + static_cast<std::ptrdiff_t>(i));
         } else {
@@ -582,45 +500,16 @@ void MainPage::onFallTime() {
 }
 
 void MainPage::checkMerge() {
-    const int bottom = DY - 1;
-    int first = DX;
-    int last = -1;
-    for (int c = 0; c < DX; ++c)
-        if (cell(bottom, c)) {
-            first = std::min(first, c);
-            last = c;
-        }
-    if (first > last) {
-        resumeControl();
-        return;
-    }
-    int empties = 0;
-    for (int c = first; c <= last; ++c)
-        empties += cell(bottom, c) ? 0 : 1;
-    if (empties == 0) {
-        resumeControl();
-        return;
-    }
-    // The closed-up block stands as near the centre as it can without leaving the span first..last.
-    const int centred = (DX + empties + first - last - 1) / 2;
-    const int dest = std::clamp(centred, first, first + empties);
-
     mergingBlocks.clear();
-    int emptySoFar = 0;
-    for (int c = 0; c < DX; ++c) {
-        if (!cell(bottom, c)) {
-            ++emptySoFar;
-            continue;
+    for (const BoardModel::Move& m : model().merge())
+        if (Block* b = cell(m.from.row, m.from.column)) {
+            b->targetX = m.to.column;
+            mergingBlocks.emplace_back(b);
+            setCell(m.from.row, m.from.column, nullptr);
         }
-        const int shift = dest - emptySoFar;
-        if (shift == 0)
-            continue;
-        for (int r = 0; r < DY; ++r)
-            if (Block* b = cell(r, c)) {
-                b->targetX = c + shift;
-                mergingBlocks.emplace_back(b);
-                setCell(r, c, nullptr);
-            }
+    if (mergingBlocks.empty()) {
+        resumeControl();
+        return;
     }
     startMergeTime = nowMs();
     if (IntervalTimer* timer = mergeTimer.get())
@@ -642,6 +531,7 @@ void MainPage::onMergeTime() {
         if (right ? x >= x1 : x <= x1) {
             b->x(x1);
             setCell(b->indexY, b->targetX, b);
+            model().land({{b->indexY, b->indexX}, {b->indexY, b->targetX}, b->colour()});
             b->indexX = b->targetX;
             mergingBlocks.erase(mergingBlocks.begin() + static_cast<std::ptrdiff_t>(i));
         } else {
@@ -664,26 +554,27 @@ void MainPage::resumeControl() {
 // ---- row feed ------------------------------------------------------------------------------------------
 
 void MainPage::createBlocks() {
-    GameConfig::BLOCK_COLOURS = publicMethods::RandomArray(GameConfig::BLOCK_COLOURS);
+    model().deal(block_num);
     blocks.assign(DY + 1, std::vector<Ref<Block>>(DX));
-    for (int i = 0; i < GameConfig::BLOCK_INITIALROWS; ++i)
-        for (int c = 0; c < DX; ++c) {
-            const int row = i + DY - GameConfig::BLOCK_INITIALROWS;
-            setCell(row, c, newBlock(c, row, randomColour(), false));
-        }
+    for (int row = 0; row < DY; ++row)
+        for (int c = 0; c < DX; ++c)
+            if (const int code = model_->at(row, c); code != BoardModel::EMPTY)
+                setCell(row, c, newBlock(c, row, code, false));
 }
 
 void MainPage::createNextBlocks() {
     nextBlocks.clear();
+    model().dealNext(block_num);
     for (int c = 0; c < DX; ++c)
-        nextBlocks.emplace_back(newBlock(c, 0, randomColour(), true));
+        nextBlocks.emplace_back(newBlock(c, 0, model_->next()[static_cast<std::size_t>(c)], true));
 }
 
 void MainPage::generateNextBlocks() {
-    for (const Ref<Block>& ref : nextBlocks)
-        if (Block* b = ref.get()) {
+    model().dealNext(block_num);
+    for (std::size_t c = 0; c < nextBlocks.size() && c < model_->next().size(); ++c)
+        if (Block* b = nextBlocks[c].get()) {
             b->visible(true);
-            b->setColour(randomColour());
+            b->setColour(model_->next()[c]);
         }
     lastRowTime = nowMs();
     if (IntervalTimer* timer = nextTimer.get())
@@ -707,11 +598,9 @@ void MainPage::onNextTime() {
 }
 
 void MainPage::addRow() {
-    for (int c = 0; c < DX; ++c) {
-        Block* preview =
-            c < static_cast<int>(nextBlocks.size()) ? nextBlocks[static_cast<std::size_t>(c)].get() : nullptr;
-        setCell(DY, c, newBlock(c, DY, preview ? preview->colour() : randomColour(), false));
-    }
+    model().addRow();
+    for (int c = 0; c < DX; ++c)
+        setCell(DY, c, newBlock(c, DY, model_->at(DY, c), false));
     forEachJewel(DY + 1, [](Block& b, int) { b.setUnclickable(); });
     ++noOfRowsAdded;
     if (noOfRowsAdded % GameConfig::LEVEL_ROWS == 0)
@@ -733,11 +622,10 @@ void MainPage::onAddTimeCompleted() {
     if (IntervalTimer* timer = addTimer.get())
         timer->ClearInterval();
     forEachJewel(DY + 1, [](Block& b, int row) { b.y(cellY(row - 1)); });
-    for (int c = 0; c < DX; ++c)
-        if (cell(0, c)) {
-            gameOver();
-            return;
-        }
+    if (model().rise()) {
+        gameOver();
+        return;
+    }
     for (int r = 0; r < DY; ++r)
         for (int c = 0; c < DX; ++c) {
             Block* b = cell(r + 1, c);
@@ -760,6 +648,14 @@ void MainPage::gameOver() {
         b.Drop();
     });
     playSound(GameConfig::GameOverClip, 1);
+}
+
+void MainPage::droppedOut(Block& block) {
+    // A page being left has let its grid go (clearData) while its last jewels still fall: they only count.
+    if (!blocks.empty() && BoardModel::inside(block.indexY, block.indexX) &&
+        cell(block.indexY, block.indexX) == &block)
+        model().set(block.indexY, block.indexX, BoardModel::EMPTY);
+    DropOneComplete();
 }
 
 void MainPage::DropOneComplete() {
@@ -850,6 +746,14 @@ void MainPage::ResumeHandle() {
 }
 
 void MainPage::MenuHandle() {
+    leave(false);
+}
+
+void MainPage::NewGameHandle() {
+    leave(true);
+}
+
+void MainPage::leave(bool newGame) {
     if (OverWins* window = OverWins_Obj.get())
         window->Dispose();
     OverWins_Obj.reset();
@@ -857,7 +761,12 @@ void MainPage::MenuHandle() {
         window->Dispose();
     PauseWins_Obj.reset();
     clearData();
-    if (GameControl* control = Control.get())
+    GameControl* control = Control.get();
+    if (!control)
+        return;
+    if (newGame)
+        control->GoToPage(GameControl::MAIN_INDEX, nullptr);
+    else
         control->BackChangePage("menu", nullptr);
 }
 
@@ -880,6 +789,7 @@ void MainPage::showJewels(bool shown) {
 }
 
 void MainPage::clearData() {
+    model_.reset();
     blocks.clear();
     nextBlocks.clear();
     fallingBlocks.clear();
@@ -904,9 +814,7 @@ void MainPage::onApplicationPause(bool paused) {
 
 void MainPage::onApplicationQuit() {
     SaveHighScore();
-    const auto& pending = GameData::CanSubmitToServer;
-    const auto at = static_cast<std::size_t>(GameData::levelMode_Index);
-    if (GameConfig::GemChange || (at < pending.size() && pending[at]))
+    if (GameControl::scoresToSend())
         GameData::SaveDataToServer();
 }
 

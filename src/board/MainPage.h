@@ -2,6 +2,7 @@
 
 #include "app/PageInterface.h"
 #include "board/Block.h"
+#include "board/BoardModel.h"
 #include "board/publicMethods.h"
 #include "display/IntervalTimer.h"
 #include "runtime/ObjectRef.h"
@@ -11,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace glint {
@@ -24,8 +26,9 @@ class Pausewins;
 class SoundManage;
 struct Template;
 
-// The page a game is played on: the grid and its jewels, the tap resolution, the fall and the column
-// merge, the rising rows, the level and the game-over drop, all driven by the page's interval timers.
+// The page a game is played on, the view of a BoardModel: it maps the model's cells to jewels, asks the
+// model what a tap, a fall, a merge or a rising row does, and animates and sounds what it is told, with the
+// level, the score and the game-over drop, all driven by the page's interval timers.
 //
 // A tap is strictly serial: explosion delay, fall, merge, then the board is open again; until then no
 // jewel takes a press and no row rises. Motions are computed from the time since they started, so a late
@@ -37,9 +40,8 @@ public:
     MainPage();
 
     // Once per page: takes the controller's sound players and starts the game.
-    void OnInit(GameControl* game, int PAGE_INDEX, const ParamsPtr& Para);
     // Pauses the music and destroys the page with its board.
-    void Dispose();
+    void Dispose() override;
     // The start hook: the captions, then Adaptation.
     void start() override;
     // Raises the board frame and the time bar's background by shares of the screen's extra height, the bar
@@ -70,6 +72,8 @@ public:
     void ResumeHandle();
     // Leaves the game for the menu.
     void MenuHandle();
+    // Leaves the game for a fresh game page, in one slide.
+    void NewGameHandle();
     // Stores the score as best score when it beats the stored one.
     void SaveHighScore();
     // Going to the background pauses the game as the pause button does, so the pause is seen on return.
@@ -110,6 +114,13 @@ public:
     // Opens the game-over step, once; nothing on a page being left.
     void showGameOverWins();
 
+    // A jewel dropping at game over has left the screen: its cell is empty, and one fewer is to go.
+    void droppedOut(Block& block);
+
+    // The board's rules and their grid; none before the game starts or once it has been left.
+    const BoardModel* board() const { return model_.get(); }
+    BoardModel* board() { return model_.get(); }
+
     // A new jewel under the board holder, owned by this page, at (column, row) or in the preview strip.
     Block* newBlock(int column, int row, int colour, bool isNext);
     // The board is not open to the player: a tap is being resolved, a row is rising, or the game is over.
@@ -130,6 +141,10 @@ public:
     ObjectRef LevelTxt;
     ObjectRef ScoreTxt;
     ObjectRef HighTxt;
+    // The captions written on those anchors at start, from the scene.
+    std::string LevelCaption;
+    std::string ScoreCaption;
+    std::string HighCaption;
     Ref<GameScoreScript> LevelNum;
     Ref<GameScoreScript> ScoreNum;
     Ref<GameScoreScript> HighNum;
@@ -177,7 +192,18 @@ public:
     // The application is in the background: a game that starts then starts paused.
     bool away = false;
 
+protected:
+    void OnPageInit(const ParamsPtr& Para) override;
+
 private:
+    // The model, made with the run time's rules stream when first needed.
+    BoardModel& model();
+    // The effect of a cleared cell at its jewel, by the code the cell held.
+    void showCleared(const Block& block, int code);
+    std::vector<Block*> jewelsAt(const std::vector<BoardModel::Cell>& cells) const;
+
+    std::unique_ptr<BoardModel> model_;
+
     void createBlocks();
     void generateNextBlocks();
     void addRow();
@@ -192,6 +218,8 @@ private:
     void Show();
     void showJewels(bool shown);
     void clearData();
+    // The windows disposed of and the board cleared, then on to the menu or to a new game.
+    void leave(bool newGame);
     // Not started yet, or left for the menu: the page has no timers.
     bool leaving() const;
     // The popup a pause or a game over may offer: the recommended app or the rating.
@@ -202,7 +230,6 @@ private:
     Ref<IntervalTimer> makeTimer();
     void playSound(int soundId, float volume);
     std::int64_t nowMs() const;
-    int randomColour() const;
     Block* cell(int row, int column) const;
     // f(jewel, row) for every jewel in rows 0 to rows - 1, row by row from the top, left to right.
     template <class F> void forEachJewel(int rows, F&& f) const;

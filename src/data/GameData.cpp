@@ -3,6 +3,8 @@
 #include "data/MemoryPrefStore.h"
 #include "runtime/Runtime.h"
 
+#include <algorithm>
+
 namespace glint {
 
 namespace {
@@ -46,6 +48,8 @@ std::string GameData::image_Path = "images/icon/";
 std::string GameData::ConfigFilePath = "GameConfig/Plumwick/";
 std::string GameData::ImagesFilePath = "GameImages/Plumwick/";
 std::string GameData::ServerHost = "http://127.0.0.1/";
+std::string GameData::feedback_url = "mailto:feedback@glintfall.example";
+std::string GameData::app_page_url = "https://glintfall.example/apps/{id}";
 std::string GameData::tujian_icon;
 std::string GameData::tujian_appId;
 int GameData::tuijian_Rate = 0;
@@ -136,6 +140,8 @@ void GameData::InitGameData(int times) {
     flowtujian_icon = ReadStringPrefs("flowtujian_icon", "");
     flowtui_appleId = ReadStringPrefs("flowtui_appleId", "");
     tuijian_Rate = ReadIntPrefs("tuijian_Rate", 0);
+    music = ReadIntPrefs(MUSIC_OFF_KEY, 0) != 1;
+    sound = ReadIntPrefs(SOUND_OFF_KEY, 0) != 1;
     if (check_sign) {
         CheckSignIn(times);
     }
@@ -178,7 +184,7 @@ void GameData::saveHighSore(int index, bool submit) {
     }
     SaveIntPrefs(highScoreKey(index), getHighScore(index));
     if (submit && GameInterface && onKnownPlatform()) {
-        GameInterface->SubmitScoreAuto(index);
+        GameInterface->SubmitScoreAuto(index, getHighScore(index));
     }
 }
 
@@ -191,7 +197,7 @@ void GameData::saveHighSore(int index, int tempHigh, bool submit) {
         SaveIntPrefs(highScoreKey(index), tempHigh);
     }
     if (submit && GameInterface) {
-        GameInterface->SubmitScoreAuto(index);
+        GameInterface->SubmitScoreAuto(index, getHighScore(index));
     }
 }
 
@@ -200,6 +206,11 @@ void GameData::SaveGemNum(bool change) {
         GameConfig::GemChange = change;
     }
     SaveIntPrefs("GemNum", GameConfig::GemsNum);
+}
+
+void GameData::SaveSoundChoices() {
+    SaveIntPrefs(MUSIC_OFF_KEY, music ? 0 : 1);
+    SaveIntPrefs(SOUND_OFF_KEY, sound ? 0 : 1);
 }
 
 void GameData::CheckSignIn(int now) {
@@ -279,6 +290,30 @@ void GameData::ShowInterstitial() {
     if (Platform == GameConfig::ANDROID || (Platform == GameConfig::IPHONE && randomTenth() < InterAd_rate)) {
         GameInterface->ShowInterstitial();
     }
+}
+
+bool GameData::isPlayerName(std::string_view name) {
+    return name.size() >= SHORTEST_NAME && name.size() <= LONGEST_NAME &&
+           std::all_of(name.begin(), name.end(), [](char c) {
+               return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+           });
+}
+
+std::string GameData::playerName() {
+    std::string name = store().getString(PLAYER_NAME_KEY);
+    return isPlayerName(name) ? name : std::string();
+}
+
+bool GameData::savePlayerName(const std::string& name) {
+    if (!isPlayerName(name)) {
+        return false;
+    }
+    SaveStringPrefs(PLAYER_NAME_KEY, name);
+    return true;
+}
+
+void GameData::saveFinishedGame(int score, int level, const DateTime& played) {
+    store().addGame({score, level, played});
 }
 
 void GameData::TostMessage(const std::string& Msg) {

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace glint {
@@ -38,6 +39,10 @@ public:
 
     static bool music;
     static bool sound;
+    // Where the player turned the music or the sound effects off: 1 off, 0 (or nothing) on. Read by
+    // InitGameData, so that the choice outlives the run, as a desktop player expects.
+    static constexpr const char* MUSIC_OFF_KEY = "MusicOff";
+    static constexpr const char* SOUND_OFF_KEY = "SoundOff";
     // Set once the one-time start-up work (bridge, InitGameData) is done.
     static bool Init;
     // Stars and score per level, level n at n - 1; nothing fills them.
@@ -63,6 +68,10 @@ public:
     static std::string ConfigFilePath;
     static std::string ImagesFilePath;
     static std::string ServerHost;
+    // The desktop's: where feedback goes (http, https or mailto), and an app's web page, "{id}" standing
+    // for its store id.
+    static std::string feedback_url;
+    static std::string app_page_url;
 
     // The recommended app: icon file name (no ".png"), store id, and the chance in tenths of offering it.
     static std::string tujian_icon;
@@ -132,6 +141,20 @@ public:
     // score to the bridge whether or not it changed.
     static void saveHighSore(int index, int tempHigh, bool submit);
     static void SaveGemNum(bool change);
+    // Stores `music` and `sound` under their keys.
+    static void SaveSoundChoices();
+
+    // The player's name on the leaderboard, the only name that goes to the server: 3 to 12 ASCII letters
+    // and digits, kept under PLAYER_NAME_KEY. Empty until one is chosen (or when what is stored is none).
+    static constexpr const char* PLAYER_NAME_KEY = "PlayerName";
+    static constexpr std::size_t SHORTEST_NAME = 3;
+    static constexpr std::size_t LONGEST_NAME = 12;
+    static bool isPlayerName(std::string_view name);
+    static std::string playerName();
+    // Stores `name` when it is one; false, storing nothing, when not.
+    static bool savePlayerName(const std::string& name);
+    // Keeps a finished game for the leaderboard.
+    static void saveFinishedGame(int score, int level, const DateTime& played);
     // A new sign-in period begins when `now` is at least DayTimes past the stored one.
     static void CheckSignIn(int now);
 

@@ -1,5 +1,7 @@
 #include "data/MemoryPrefStore.h"
 
+#include <algorithm>
+
 namespace glint {
 
 int MemoryPrefStore::getInt(std::string_view key) {
@@ -28,6 +30,19 @@ std::vector<PrefStore::Entry> MemoryPrefStore::entries() {
         all.push_back({key, value});
     }
     return all;
+}
+
+std::vector<PrefStore::Game> MemoryPrefStore::bestGames(std::size_t count) {
+    return best(games_, count);
+}
+
+std::vector<PrefStore::Game> MemoryPrefStore::best(std::vector<Game> games, std::size_t count) {
+    std::stable_sort(games.begin(), games.end(),
+                     [](const Game& a, const Game& b) { return a.score > b.score; });
+    if (games.size() > count) {
+        games.resize(count);
+    }
+    return games;
 }
 
 } // namespace glint

@@ -18,8 +18,8 @@ public:
     virtual void ShowInterstitial() {}
     virtual void TostMessage(const std::string& /*msg*/) {}
     virtual void ShowWindows(const std::string& /*title*/, const std::string& /*content*/) {}
-    // Hands the best score of this score type to the leaderboard when it is new there.
-    virtual void SubmitScoreAuto(int /*index*/) {}
+    // Hands `best`, the best score of this score type, to the leaderboard when it is new there.
+    virtual void SubmitScoreAuto(int /*index*/, int /*best*/) {}
     // The registration request of an unregistered device.
     virtual void RequestGameData() {}
     // Asks the phone for the network state.

@@ -53,8 +53,9 @@ std::unique_ptr<PrefStore> inMemory(Log& log, const fs::path& dataDir, const std
 // A store that this run may not write: what it holds is read into memory, and the file is left as it was.
 std::unique_ptr<PrefStore> readOnly(Log& log, const fs::path& file, const std::string& reason) {
     std::vector<PrefStore::Entry> entries;
+    std::vector<PrefStore::Game> games;
     std::string why;
-    if (!SqlitePrefStore::read(file, entries, why)) {
+    if (!SqlitePrefStore::read(file, entries, games, why)) {
         return inMemory(log, file.parent_path(), reason + "; " + why);
     }
     auto store = std::make_unique<MemoryPrefStore>();
@@ -64,6 +65,9 @@ std::unique_ptr<PrefStore> readOnly(Log& log, const fs::path& file, const std::s
         } else {
             store->setString(entry.key, std::get<std::string>(entry.value));
         }
+    }
+    for (const PrefStore::Game& game : games) {
+        store->addGame(game);
     }
     log.warning("saved data: " + file.string() + " is left as it is (" + reason +
                 "); what it holds is read, but the scores will not be kept after this run");

@@ -26,6 +26,19 @@ public:
         std::string key;
         std::variant<int, std::string> value;
     };
+    // A finished game, as the leaderboard lists it.
+    struct Game {
+        int score = 0;
+        int level = 0;
+        DateTime played;
+
+        friend bool operator==(const Game& a, const Game& b) {
+            const DateTime& s = a.played;
+            const DateTime& t = b.played;
+            return a.score == b.score && a.level == b.level && s.year == t.year && s.month == t.month &&
+                   s.day == t.day && s.hour == t.hour && s.minute == t.minute && s.second == t.second;
+        }
+    };
 
     PrefStore() = default;
     PrefStore(const PrefStore&) = delete;
@@ -38,6 +51,12 @@ public:
     virtual void setString(std::string_view key, std::string_view value) = 0;
     // Every key with its value, by key.
     virtual std::vector<Entry> entries() = 0;
+    // Keeps a finished game, as a write is kept.
+    virtual void addGame(const Game& game) = 0;
+    // The `count` best games kept, best first; of two with one score, the earlier first.
+    virtual std::vector<Game> bestGames(std::size_t count) = 0;
+    // How many games are kept.
+    virtual int gamesPlayed() = 0;
     // True when what is written outlives the process.
     virtual bool persistent() const = 0;
     // Stores the writes kept back so far, waiting up to `waitMs` for the file. Gives how many are still

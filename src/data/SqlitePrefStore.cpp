@@ -1,5 +1,6 @@
 #include "data/SqlitePrefStore.h"
 
+#include "data/MemoryPrefStore.h"
 #include "runtime/Runtime.h"
 
 #include <fcntl.h>
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <span>
 #include <system_error>
 
 namespace glint {
@@ -24,14 +26,23 @@ namespace fs = std::filesystem;
 // than a write. Beyond it the store opens all the same and finishes its set-up with a later write.
 constexpr int OPEN_WAIT_MS = 100;
 
-// The table as the game makes it. SQLite keeps this text in its schema, and a store is the game's only when
-// it holds exactly this: a table of another shape would refuse or lose what is written to it.
+// The tables as the game makes them. SQLite keeps these texts in its schema, and a store is the game's only
+// when it holds exactly these: a table of another shape would refuse or lose what is written to it. The
+// first format had the table of keys alone; the second adds the finished games, one row each, in the
+// order they were played.
 constexpr const char* CREATE_TABLE =
     "CREATE TABLE prefs ("
     " key TEXT PRIMARY KEY NOT NULL,"
     " value NOT NULL CHECK (typeof(value) = 'text' OR (typeof(value) = 'integer'"
     " AND value BETWEEN -2147483648 AND 2147483647))"
     ") WITHOUT ROWID";
+constexpr const char* CREATE_GAMES =
+    "CREATE TABLE games ("
+    " id INTEGER PRIMARY KEY,"
+    " score INTEGER NOT NULL CHECK (typeof(score) = 'integer' AND score BETWEEN -2147483648 AND 2147483647),"
+    " level INTEGER NOT NULL CHECK (typeof(level) = 'integer' AND level BETWEEN -2147483648 AND 2147483647),"
+    " played TEXT NOT NULL CHECK (typeof(played) = 'text')"
+    ")";
 
 // Answers of our own beside SQLite's codes: a file that fails its check, one that is another program's, one
 // of a later format, and one that cannot keep a write-ahead log here.
@@ -89,12 +100,15 @@ int run(sqlite3* db, const char* sql, const char* expect = nullptr, int unexpect
 
 // Whose the file is, from its tags and its schema.
 struct Shape {
-    bool empty = true;     // no table or other object at all
-    bool ourTable = false; // exactly the game's one table
+    bool empty = true;  // no table or other object at all
+    bool prefs = false; // the game's table of keys
+    bool games = false; // the game's table of finished games
+    bool other = false; // anything else
     sqlite3_int64 id = 0;
     sqlite3_int64 format = 0;
 
-    // SQLITE_OK for the game's store, ready or to be adopted, or for an empty file; else FOREIGN or NEWER.
+    // SQLITE_OK for the game's store, ready or to be brought to this format, or for an empty file; else
+    // FOREIGN or NEWER.
     int verdict() const {
         if (id != 0 && id != SqlitePrefStore::APPLICATION_ID) {
             return FOREIGN;
@@ -105,7 +119,12 @@ struct Shape {
         if (empty) {
             return id == 0 && format == 0 ? SQLITE_OK : FOREIGN;
         }
-        return ourTable ? SQLITE_OK : FOREIGN;
+        if (other || !prefs) {
+            return FOREIGN;
+        }
+        // An earlier format (tagged or not) holds the keys alone; this one holds the games too.
+        return (games ? format == SqlitePrefStore::FORMAT : format < SqlitePrefStore::FORMAT) ? SQLITE_OK
+                                                                                              : FOREIGN;
     }
     bool tagged() const { return id == SqlitePrefStore::APPLICATION_ID && format == SqlitePrefStore::FORMAT; }
 };
@@ -130,20 +149,53 @@ int shapeOf(sqlite3* db, Shape& shape) {
     }
     sqlite3_stmt* statement = nullptr;
     int code = sqlite3_prepare_v2(db, "SELECT type, name, sql FROM sqlite_schema", -1, &statement, nullptr);
-    int objects = 0;
     while (code == SQLITE_OK && (code = sqlite3_step(statement)) == SQLITE_ROW) {
         const auto text = [statement](int column) {
             const auto* value = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
             return std::string_view(value ? value : "");
         };
-        shape.ourTable =
-            ++objects == 1 && text(0) == "table" && text(1) == "prefs" && text(2) == CREATE_TABLE;
+        shape.empty = false;
+        const bool table = text(0) == "table";
+        if (table && text(1) == "prefs" && text(2) == CREATE_TABLE && !shape.prefs) {
+            shape.prefs = true;
+        } else if (table && text(1) == "games" && text(2) == CREATE_GAMES && !shape.games) {
+            shape.games = true;
+        } else {
+            shape.other = true;
+        }
         code = SQLITE_OK;
     }
     sqlite3_finalize(statement);
-    shape.empty = objects == 0;
-    shape.ourTable = shape.ourTable && objects == 1;
     return code == SQLITE_DONE ? SQLITE_OK : code;
+}
+
+// The text a game's time is kept as, and back.
+std::string playedText(const DateTime& t) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour,
+                  t.minute, t.second);
+    return text;
+}
+
+DateTime playedTime(const unsigned char* text) {
+    DateTime t;
+    if (!text || std::sscanf(reinterpret_cast<const char*>(text), "%d-%d-%d %d:%d:%d", &t.year, &t.month,
+                             &t.day, &t.hour, &t.minute, &t.second) != 6) {
+        return {};
+    }
+    return t;
+}
+
+// Steps `games` (score, level, played) to its end into `out`; gives SQLITE_DONE when every row was read.
+int readGames(sqlite3_stmt* games, std::vector<PrefStore::Game>& out) {
+    int code;
+    while ((code = sqlite3_step(games)) == SQLITE_ROW) {
+        out.push_back({static_cast<int>(sqlite3_column_int64(games, 0)),
+                       static_cast<int>(sqlite3_column_int64(games, 1)),
+                       playedTime(sqlite3_column_text(games, 2))});
+    }
+    sqlite3_reset(games);
+    return code;
 }
 
 // Steps `all` to its end into `entries`; gives SQLITE_DONE when every row was read.
@@ -165,6 +217,8 @@ int readAll(sqlite3_stmt* all, std::vector<PrefStore::Entry>& entries) {
 }
 
 constexpr const char* SELECT_ALL = "SELECT key, value FROM prefs ORDER BY key";
+constexpr const char* SELECT_GAMES = "SELECT score, level, played FROM games ORDER BY id";
+constexpr const char* SELECT_BEST = "SELECT score, level, played FROM games ORDER BY score DESC, id LIMIT ?1";
 
 // The file as an SQLite address, every byte that could be taken for part of the address escaped.
 std::string fileAddress(const fs::path& file, bool immutable) {
@@ -242,7 +296,8 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const fs::path& file, Fai
     return store;
 }
 
-bool SqlitePrefStore::read(const fs::path& file, std::vector<Entry>& entries, std::string& reason) {
+bool SqlitePrefStore::read(const fs::path& file, std::vector<Entry>& entries, std::vector<Game>& games,
+                           std::string& reason) {
     std::error_code error;
     if (!fs::exists(file, error)) {
         return true;
@@ -265,8 +320,8 @@ bool SqlitePrefStore::read(const fs::path& file, std::vector<Entry>& entries, st
     }
     if (code == SQLITE_OK) {
         code = shape.verdict();
-        // A later format that kept the table as it was can still be read.
-        if (code == NEWER && shape.ourTable) {
+        // A later format that kept the tables as they were can still be read.
+        if (code == NEWER && shape.prefs) {
             code = SQLITE_OK;
         }
     }
@@ -279,8 +334,18 @@ bool SqlitePrefStore::read(const fs::path& file, std::vector<Entry>& entries, st
         }
         sqlite3_finalize(all);
     }
+    if (code == SQLITE_OK && shape.games) {
+        sqlite3_stmt* all = nullptr;
+        code = sqlite3_prepare_v2(db, SELECT_GAMES, -1, &all, nullptr);
+        if (code == SQLITE_OK) {
+            code = readGames(all, games);
+            code = code == SQLITE_DONE ? SQLITE_OK : code;
+        }
+        sqlite3_finalize(all);
+    }
     if (code != SQLITE_OK) {
         entries.clear();
+        games.clear();
         reason = db ? describe(code, db) : sqlite3_errstr(code);
     }
     sqlite3_close(db);
@@ -302,8 +367,8 @@ SqlitePrefStore::State SqlitePrefStore::setUp(Failure& failure, std::string& rea
         code = shape.verdict();
     }
     // What the store holds can be read while another game keeps it from being tagged.
-    if (code == SQLITE_OK && shape.ourTable) {
-        code = prepare();
+    if (code == SQLITE_OK && shape.prefs) {
+        code = prepare(shape.games);
     }
     // Outside any transaction; a file that keeps a log already is not touched.
     if (code == SQLITE_OK) {
@@ -315,8 +380,9 @@ SqlitePrefStore::State SqlitePrefStore::setUp(Failure& failure, std::string& rea
     if (code == SQLITE_OK) {
         code = exec("PRAGMA synchronous = FULL");
     }
-    // A new file gets its table, and a store of an earlier version without tags is adopted. Another game
-    // may be doing the same: the write lock comes first, then a second look.
+    // A new file gets its tables, a store of the first format gets the games, and a store of an earlier
+    // version without tags is adopted. Another game may be doing the same: the write lock comes first,
+    // then a second look.
     if (code == SQLITE_OK && !shape.tagged()) {
         code = exec("BEGIN IMMEDIATE");
         if (code == SQLITE_OK) {
@@ -327,6 +393,9 @@ SqlitePrefStore::State SqlitePrefStore::setUp(Failure& failure, std::string& rea
         }
         if (code == SQLITE_OK && shape.empty) {
             code = exec(CREATE_TABLE);
+        }
+        if (code == SQLITE_OK && !shape.games) {
+            code = exec(CREATE_GAMES);
         }
         if (code == SQLITE_OK && !shape.tagged()) {
             const std::string tag = "PRAGMA application_id = " + std::to_string(APPLICATION_ID);
@@ -341,7 +410,7 @@ SqlitePrefStore::State SqlitePrefStore::setUp(Failure& failure, std::string& rea
         }
     }
     if (code == SQLITE_OK) {
-        code = prepare();
+        code = prepare(true);
     }
     if (code == SQLITE_OK) {
         return State::Ready;
@@ -359,9 +428,9 @@ SqlitePrefStore::State SqlitePrefStore::setUp(Failure& failure, std::string& rea
 }
 
 SqlitePrefStore::~SqlitePrefStore() {
-    sqlite3_finalize(select_);
-    sqlite3_finalize(upsert_);
-    sqlite3_finalize(all_);
+    for (sqlite3_stmt* statement : {select_, upsert_, all_, insertGame_, bestGames_, countGames_}) {
+        sqlite3_finalize(statement);
+    }
     sqlite3_close(db_);
 }
 
@@ -369,31 +438,41 @@ int SqlitePrefStore::exec(const char* sql) {
     return run(db_, sql);
 }
 
-int SqlitePrefStore::prepare() {
-    if (prepared_) {
-        return SQLITE_OK;
-    }
-    const struct {
+int SqlitePrefStore::prepare(bool games) {
+    struct Statement {
         sqlite3_stmt** statement;
         const char* sql;
-    } statements[] = {
+    };
+    const Statement keys[] = {
         {&select_, "SELECT value FROM prefs WHERE key = ?1"},
         {&upsert_, "INSERT INTO prefs (key, value) VALUES (?1, ?2) ON CONFLICT (key) DO UPDATE SET value = "
                    "excluded.value"},
         {&all_, SELECT_ALL},
     };
-    for (const auto& [statement, sql] : statements) {
-        const int code = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, statement, nullptr);
-        if (code != SQLITE_OK) {
-            for (const auto& made : statements) {
-                sqlite3_finalize(*made.statement);
-                *made.statement = nullptr;
-            }
-            return code;
+    const Statement played[] = {
+        {&insertGame_, "INSERT INTO games (score, level, played) VALUES (?1, ?2, ?3)"},
+        {&bestGames_, SELECT_BEST},
+        {&countGames_, "SELECT count(*) FROM games"},
+    };
+    const auto prepareAll = [this](std::span<const Statement> statements, bool& prepared) {
+        if (prepared) {
+            return SQLITE_OK;
         }
-    }
-    prepared_ = true;
-    return SQLITE_OK;
+        for (const auto& [statement, sql] : statements) {
+            const int code = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, statement, nullptr);
+            if (code != SQLITE_OK) {
+                for (const auto& made : statements) {
+                    sqlite3_finalize(*made.statement);
+                    *made.statement = nullptr;
+                }
+                return code;
+            }
+        }
+        prepared = true;
+        return SQLITE_OK;
+    };
+    const int code = prepareAll(keys, prepared_);
+    return code == SQLITE_OK && games ? prepareAll(played, gamesPrepared_) : code;
 }
 
 bool SqlitePrefStore::find(std::string_view key) {
@@ -453,11 +532,43 @@ std::size_t SqlitePrefStore::flush(int waitMs) {
     sqlite3_busy_timeout(db_, waitMs);
     storePending();
     sqlite3_busy_timeout(db_, FRAME_WAIT_MS);
-    return pending_.size();
+    return pending_.size() + pendingGames_.size();
+}
+
+void SqlitePrefStore::addGame(const Game& game) {
+    pendingGames_.push_back(game);
+    storePending();
+}
+
+std::vector<PrefStore::Game> SqlitePrefStore::bestGames(std::size_t count) {
+    std::vector<Game> games;
+    if (gamesPrepared_) {
+        sqlite3_bind_int64(bestGames_, 1, static_cast<sqlite3_int64>(count));
+        if (readGames(bestGames_, games) != SQLITE_DONE) {
+            reportRead("the finished games");
+        }
+    }
+    // Those kept back were played after every stored one.
+    games.insert(games.end(), pendingGames_.begin(), pendingGames_.end());
+    return MemoryPrefStore::best(std::move(games), count);
+}
+
+int SqlitePrefStore::gamesPlayed() {
+    int stored = 0;
+    if (gamesPrepared_) {
+        const int code = sqlite3_step(countGames_);
+        if (code == SQLITE_ROW) {
+            stored = sqlite3_column_int(countGames_, 0);
+        } else {
+            reportRead("the finished games");
+        }
+        sqlite3_reset(countGames_);
+    }
+    return stored + static_cast<int>(pendingGames_.size());
 }
 
 void SqlitePrefStore::storePending() {
-    if (pending_.empty() || state_ == State::Lost) {
+    if ((pending_.empty() && pendingGames_.empty()) || state_ == State::Lost) {
         return;
     }
     if (state_ == State::Waiting) {
@@ -483,11 +594,21 @@ void SqlitePrefStore::storePending() {
         code = code == SQLITE_DONE ? SQLITE_OK : code;
         sqlite3_reset(upsert_);
     }
+    for (auto at = pendingGames_.begin(); code == SQLITE_OK && at != pendingGames_.end(); ++at) {
+        const std::string played = playedText(at->played);
+        sqlite3_bind_int(insertGame_, 1, at->score);
+        sqlite3_bind_int(insertGame_, 2, at->level);
+        sqlite3_bind_text(insertGame_, 3, played.data(), static_cast<int>(played.size()), SQLITE_TRANSIENT);
+        code = sqlite3_step(insertGame_);
+        code = code == SQLITE_DONE ? SQLITE_OK : code;
+        sqlite3_reset(insertGame_);
+    }
     if (code == SQLITE_OK) {
         code = exec("COMMIT");
     }
     if (code == SQLITE_OK) {
         pending_.clear();
+        pendingGames_.clear();
         if (reportedWrite_) {
             log(false, "saved data: what was kept back is stored now");
         }
@@ -499,9 +620,12 @@ void SqlitePrefStore::storePending() {
         exec("ROLLBACK");
     }
     if (!reportedWrite_) {
+        const std::size_t waiting = pending_.size() + pendingGames_.size();
+        const std::string first =
+            pending_.empty() ? "a finished game" : "\"" + pending_.begin()->first + "\"";
         const std::string more =
-            pending_.size() > 1 ? " and " + std::to_string(pending_.size() - 1) + " more" : std::string();
-        log(true, "saved data: \"" + pending_.begin()->first + "\"" + more + " not stored yet (" + message +
+            waiting > 1 ? " and " + std::to_string(waiting - 1) + " more" : std::string();
+        log(true, "saved data: " + first + more + " not stored yet (" + message +
                       "); kept to be stored with the next write, at pause or at quit");
     }
     reportedWrite_ = true;

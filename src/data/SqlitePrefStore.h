@@ -10,10 +10,11 @@ struct sqlite3_stmt;
 
 namespace glint {
 
-// The preference store in an SQLite file: one table of keys, each holding an integer or a text, tagged with
-// the game's application id and format number. The journal is a write-ahead log and every write is
-// committed at once, synced to the disk before it returns, so a best score outlives a power loss or a crash
-// of the system right after it. The file and its journal are for the owner alone.
+// The preference store in an SQLite file: one table of keys, each holding an integer or a text, and one of
+// the finished games, tagged with the game's application id and format number (a store of the first
+// format, the keys alone, gets the games' table when it is opened). The journal is a write-ahead log and
+// every write is committed at once, synced to the disk before it returns, so a best score outlives a power
+// loss or a crash of the system right after it. The file and its journal are for the owner alone.
 //
 // Two games on one file see each other's writes; the last write wins. A write waits a few milliseconds at
 // most for another game's lock, so that a frame never stalls on the store. A write that fails (the file is
@@ -33,16 +34,17 @@ public:
 
     // Marks the file as the game's (PRAGMA application_id), and its format (PRAGMA user_version).
     static constexpr std::int32_t APPLICATION_ID = 0x476c6e66; // "Glnf"
-    static constexpr int FORMAT = 1;
+    static constexpr int FORMAT = 2;
 
     // Opens the store at `file`, making it when missing, and checks it. On failure gives null, with the kind
     // in `failure` and SQLite's words in `reason`.
     static std::unique_ptr<SqlitePrefStore> open(const std::filesystem::path& file, Failure& failure,
                                                  std::string& reason);
-    // Reads every entry of the store at `file` without writing to it or making any file beside it, for a
-    // store that cannot be written. A missing file holds nothing. False, with the reason, when the file
-    // cannot be read or is not a store of this game.
-    static bool read(const std::filesystem::path& file, std::vector<Entry>& entries, std::string& reason);
+    // Reads every entry and finished game of the store at `file` (games in the order played) without
+    // writing to it or making any file beside it, for a store that cannot be written. A missing file holds
+    // nothing. False, with the reason, when the file cannot be read or is not a store of this game.
+    static bool read(const std::filesystem::path& file, std::vector<Entry>& entries, std::vector<Game>& games,
+                     std::string& reason);
     ~SqlitePrefStore() override;
 
     int getInt(std::string_view key) override;
@@ -50,6 +52,9 @@ public:
     void setInt(std::string_view key, int value) override;
     void setString(std::string_view key, std::string_view value) override;
     std::vector<Entry> entries() override;
+    void addGame(const Game& game) override;
+    std::vector<Game> bestGames(std::size_t count) override;
+    int gamesPlayed() override;
     bool persistent() const override { return true; }
     std::size_t flush(int waitMs) override;
 
@@ -61,8 +66,9 @@ private:
     // connection holds the file; Lost, with `failure` and `reason`, when it cannot be used.
     State setUp(Failure& failure, std::string& reason);
     int exec(const char* sql);
-    // Prepares the statements once.
-    int prepare();
+    // Prepares the statements of the keys once, and those of the games once when `games` (the file has
+    // their table).
+    int prepare(bool games);
     // Steps a bound `select_`: true with a row, else false (an error is reported); the caller resets it.
     bool find(std::string_view key);
     void write(std::string_view key, std::variant<int, std::string> value);
@@ -75,15 +81,20 @@ private:
     std::filesystem::path file_;
     State state_ = State::Waiting;
     bool checked_ = false;
-    // The statements are ready once the file is known to hold the game's table.
+    // The statements are ready once the file is known to hold the game's tables.
     bool prepared_ = false;
+    bool gamesPrepared_ = false;
     // Writes not stored yet, which reads see first.
     std::map<std::string, std::variant<int, std::string>, std::less<>> pending_;
+    std::vector<Game> pendingGames_;
     bool reportedWrite_ = false;
     bool reportedRead_ = false;
     sqlite3_stmt* select_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;
     sqlite3_stmt* all_ = nullptr;
+    sqlite3_stmt* insertGame_ = nullptr;
+    sqlite3_stmt* bestGames_ = nullptr;
+    sqlite3_stmt* countGames_ = nullptr;
 };
 
 } // namespace glint

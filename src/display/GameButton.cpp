@@ -7,11 +7,15 @@
 #include "runtime/TouchArea.h"
 #include "runtime/Tween.h"
 
+#include <cmath>
+
 namespace glint {
 
 namespace {
 constexpr float SINK = 0.1f;
 constexpr float SINK_TIME = 0.2f;
+// In front of the button's picture and what is drawn on it (its caption, the sound button's cross).
+constexpr int RING_ORDER = 3;
 } // namespace
 
 void GameButton::start() {
@@ -73,19 +77,81 @@ void GameButton::onDestroy() {
     clearEventListeners();
 }
 
-void GameButton::setTouch(bool on) {
+void GameButton::press() {
+    // By index: a handler may add components.
+    const SceneObject& target = object();
+    for (std::size_t i = 0; i < target.components().size(); ++i)
+        target.components()[i]->onTouchBegan();
+    for (std::size_t i = 0; i < target.components().size(); ++i)
+        target.components()[i]->onTouchEnded();
+}
+
+bool GameButton::pressable() const {
+    const TouchArea* area = touchArea();
+    if (!area || !area->live() || area->width <= 0 || area->height <= 0)
+        return false;
+    const Vec3 scale = object().lossyScale();
+    return scale.x != 0 && scale.y != 0;
+}
+
+void GameButton::setHighlight(Highlight highlight) {
+    if (highlight == highlight_)
+        return;
+    highlight_ = highlight;
+    if (highlight != Highlight::None && !ring_.get())
+        makeRing();
+    SceneObject* ring = ring_.get();
+    if (!ring)
+        return;
+    ring->setActive(highlight != Highlight::None);
+    if (auto* picture = ring->get<PictureRenderer>())
+        picture->material.color = {1, 1, 1, highlight == Highlight::Hover ? HOVER_ALPHA : 1};
+}
+
+void GameButton::makeRing() {
+    Runtime& rt = runtime();
+    const TouchArea* area = touchArea();
+    if (!area || area->height <= 0)
+        return;
+    const float width = area->width + 2 * RING_MARGIN;
+    const float height = area->height + 2 * RING_MARGIN;
+    // Each ring is drawn for one shape of button; the nearest shape is stretched least.
+    const Texture* picture = nullptr;
+    float worst = 0;
+    for (const char* name : FOCUS_RINGS)
+        if (const Texture* t = rt.texture(name); t && t->height > 0) {
+            const float off = std::abs(
+                std::log(static_cast<float>(t->width) / static_cast<float>(t->height) * height / width));
+            if (!picture || off < worst) {
+                picture = t;
+                worst = off;
+            }
+        }
+    if (!picture)
+        return;
+    SceneObject& ring = rt.create("Highlight", &object());
+    ring.setLocalPosition({area->offset.x, area->offset.y, 0});
+    auto& renderer = ring.add<PictureRenderer>(picture, width, height);
+    renderer.sortingLayer = sr ? sr->sortingLayer : "UI";
+    renderer.order = (sr ? sr->order : 0) + RING_ORDER;
+    ring_ = &ring;
+}
+
+TouchArea* GameButton::touchArea() const {
     // The flat area when there is one, otherwise the solid one.
     TouchArea* chosen = nullptr;
     for (const auto& c : object().components())
         if (auto* area = dynamic_cast<TouchArea*>(c.get())) {
-            if (area->kind == TouchArea::Kind::Flat) {
-                chosen = area;
-                break;
-            }
+            if (area->kind == TouchArea::Kind::Flat)
+                return area;
             if (!chosen)
                 chosen = area;
         }
-    if (chosen)
+    return chosen;
+}
+
+void GameButton::setTouch(bool on) {
+    if (TouchArea* chosen = touchArea())
         chosen->enabled = on;
 }
 

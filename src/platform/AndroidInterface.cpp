@@ -6,8 +6,27 @@
 #include "runtime/Runtime.h"
 
 #include <charconv>
+#include <cstdio>
+#include <string_view>
 
 namespace glint {
+
+namespace {
+// A command as the log shows it: control characters (the NUL that ends "SubmitScoreAuto") as \xNN.
+std::string printable(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned char>(c));
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+} // namespace
 
 const std::string AndroidInterface::SUBMIT_SCORE_COMMAND("SubmitScoreAuto\0", 16);
 
@@ -47,6 +66,8 @@ void AndroidInterface::init() {
 void AndroidInterface::sendCommand(const std::string& command, const std::string& argument) {
     if (!activity)
         init();
+    // The debug switch keeps the command from the phone: the log says what it would have been.
+    debugLog("phone: " + printable(command) + " \"" + printable(argument) + "\"");
     if (GameData::IsDebug || !activity)
         return;
     activity->onEvent(command, argument);
@@ -61,8 +82,7 @@ void AndroidInterface::ShowLeaderBoard() {
     sendCommand("ShowLeaderBoard", "vesk");
 }
 
-void AndroidInterface::SubmitScoreAuto(int index) {
-    int best = 0;
+void AndroidInterface::SubmitScoreAuto(int index, int best) {
     if (recordSubmission(index, best))
         sendCommand(SUBMIT_SCORE_COMMAND, std::to_string(best));
 }

@@ -31,7 +31,7 @@ public:
     void ShowMoreGame() override;
     void ShowLeaderBoard() override;
     // Hands the best score to the leaderboard when it is new there, and marks it for the server.
-    void SubmitScoreAuto(int index) override;
+    void SubmitScoreAuto(int index, int best) override;
     void OpenGooglePlay(const std::string& url);
     void TostMessage(const std::string& msg) override;
     void ShowFeedBack() override;

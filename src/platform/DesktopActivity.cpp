@@ -1,15 +1,17 @@
 #include "platform/DesktopActivity.h"
 
+#include "data/GameData.h"
 #include "platform/PhoneInterface.h"
 #include "runtime/Camera.h"
 #include "runtime/DesignFrame.h"
 #include "runtime/PictureRenderer.h"
 #include "runtime/Runtime.h"
 #include "runtime/Texture.h"
+#include "windows/LeaderboardWins.h"
 
 #include <curl/curl.h>
 
-#include <cstdio>
+#include <cctype>
 #include <memory>
 
 namespace glint {
@@ -20,40 +22,25 @@ constexpr int LETTER_WIDTH = 16;
 constexpr int LETTER_HEIGHT = 30;
 constexpr float TOAST_Y = -3.45f;
 
-// What a command shows on a phone's screen; empty for the commands that show nothing here.
-std::string toastFor(const std::string& command, const std::string& argument) {
-    if (command == "ShowLeaderBoard")
-        return "Leaderboard";
-    if (command == "MoreGame")
-        return "More games";
-    if (command == "OpenGooglePlay")
-        return "Store page: " + argument;
-    if (command == "Share")
-        return "Share";
-    if (command == "FeedBack")
-        return "Feedback";
-    if (command == "FaceBook")
-        return "Facebook";
-    if (command == "Twitter")
-        return "Twitter";
-    if (command == "TostMessage" || command == "ShowWindows")
-        return argument;
-    return "";
+// The commands whose text a phone shows as it is.
+bool showsItsText(const std::string& command) {
+    return command == "TostMessage" || command == "ShowWindows";
 }
 
-// A command as the log shows it: control characters (the NUL that ends "SubmitScoreAuto") as \xNN.
-std::string printable(std::string_view text) {
-    std::string out;
-    for (const char c : text) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
-            char escaped[5];
-            std::snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned char>(c));
-            out += escaped;
-        } else {
-            out += c;
-        }
-    }
-    return out;
+// Share on a phone offers the phone's ways to pass a line on; the desktop's is the clipboard.
+bool shares(const std::string& command) {
+    return command == "Share" || command == "FaceBook" || command == "Twitter";
+}
+
+// "scheme:" at the start: letters, then letters, digits, "+", "-" or ".".
+bool hasScheme(std::string_view text) {
+    const std::size_t colon = text.find(':');
+    if (colon == std::string_view::npos || colon == 0 || !std::isalpha(static_cast<unsigned char>(text[0])))
+        return false;
+    for (const char c : text.substr(0, colon))
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.')
+            return false;
+    return true;
 }
 } // namespace
 
@@ -65,7 +52,6 @@ DesktopActivity& DesktopActivity::running(Runtime& runtime) {
 }
 
 void DesktopActivity::onEvent(const std::string& command, const std::string& argument) {
-    runtime().log().info("phone: " + printable(command) + " \"" + printable(argument) + "\"");
     commands_.push_back({command, argument});
     if (!userReported_) {
         userReported_ = true;
@@ -73,8 +59,50 @@ void DesktopActivity::onEvent(const std::string& command, const std::string& arg
     }
     if (command == "GetNetWork")
         checkNetwork();
-    if (const std::string text = toastFor(command, argument); !text.empty())
-        showToast(text);
+    else if (command == "ShowLeaderBoard")
+        LeaderboardWins::open(runtime());
+    else if (shares(command))
+        share();
+    else if (command == "FeedBack")
+        openPage(GameData::feedback_url, UrlOpener::Schemes::WebOrMail, "Opening feedback");
+    else if (command == "OpenGooglePlay")
+        openPage(appPage(argument), UrlOpener::Schemes::Web, "Opening the store page");
+    else if (command == "MoreGame")
+        openPage(GameData::more_url, UrlOpener::Schemes::Web, "Opening more games");
+    else if (showsItsText(command) && !argument.empty())
+        showToast(argument);
+    // Adverts, the leaderboard's submission and the phone's own storage have nothing to show here.
+}
+
+std::string DesktopActivity::shareLine() {
+    const int best = GameData::getHighScore(GameData::scoreMode_Index);
+    return best > 0 ? "I scored " + std::to_string(best) + " in Glintfall" : std::string("I play Glintfall");
+}
+
+std::string DesktopActivity::appPage(const std::string& id) {
+    if (hasScheme(id))
+        return id;
+    std::string page = GameData::app_page_url;
+    const std::size_t at = page.find("{id}");
+    return at == std::string::npos ? page + UrlOpener::escaped(id)
+                                   : page.replace(at, 4, UrlOpener::escaped(id));
+}
+
+void DesktopActivity::share() {
+    const std::string line = shareLine();
+    if (clipboard) {
+        if (const std::string why = clipboard(line); !why.empty()) {
+            runtime().log().warning("desktop: cannot put the line on the clipboard (" + why + ")");
+            return;
+        }
+    }
+    clipboardText_ = line;
+    showToast("Copied: " + line);
+}
+
+void DesktopActivity::openPage(const std::string& url, UrlOpener::Schemes schemes, const std::string& toast) {
+    if (urls.open(url, schemes, runtime().log()))
+        showToast(toast);
 }
 
 std::string DesktopActivity::toastText() const {

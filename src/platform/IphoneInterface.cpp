@@ -23,8 +23,7 @@ void IphoneInterface::init() {
     GameCenterObj = center ? center : &made.add<GameCenter>();
 }
 
-void IphoneInterface::SubmitScoreAuto(int index) {
-    int best = 0;
+void IphoneInterface::SubmitScoreAuto(int index, int best) {
     if (GameCenterObj)
         recordSubmission(index, best);
 }

@@ -23,7 +23,7 @@ public:
     Ref<GameCenter> GameCenterObj;
 
     void init() override;
-    void SubmitScoreAuto(int index) override;
+    void SubmitScoreAuto(int index, int best) override;
     // The rate page and an app's store page are the phone's to show; the game only checks that it has a
     // store id (6 characters at least) to show them with, and says whether it has.
     bool OpenRatePage();

@@ -145,8 +145,7 @@ std::string PhoneInterface::requestAddress() {
     return adaptationHost(host, std::to_string(serverPort));
 }
 
-bool PhoneInterface::recordSubmission(int index, int& best) {
-    best = GameData::getHighScore(index);
+bool PhoneInterface::recordSubmission(int index, int best) {
     if (best == 0 || index < 0 || index >= static_cast<int>(GameData::SubmitHighScore.size()) ||
         index >= static_cast<int>(GameData::CanSubmitToServer.size()))
         return false;
@@ -202,6 +201,9 @@ void PhoneInterface::PostLeveStarAndScore(int score, const std::string& stardata
                              {"Ratio", GameData::PhoneRatio},
                              {"PName", GameData::Phone_Name},
                              {"Emails", GameData::UserEmails}});
+    // The leaderboard's name, once the player has chosen one; the server keeps the last one sent.
+    if (const std::string name = GameData::playerName(); !name.empty())
+        form.emplace_back("PlayerName", name);
     send(std::move(form), &PhoneInterface::uploadReply);
 }
 

@@ -79,7 +79,7 @@ protected:
     // The leaderboard bookkeeping of both platforms: records the best score of this score type as handed
     // over and marks it for the server. False, changing nothing, when there is no score or it was handed
     // over already.
-    static bool recordSubmission(int index, int& best);
+    static bool recordSubmission(int index, int best);
     void debugLog(std::string_view text) const;
 
 private:

@@ -1,6 +1,7 @@
 #include "program/DemoPlayer.h"
 
 #include "board/Block.h"
+#include "board/BoardModel.h"
 #include "board/MainPage.h"
 #include "data/GameConfig.h"
 #include "runtime/Camera.h"
@@ -11,8 +12,6 @@
 namespace glint {
 
 namespace {
-constexpr int DX = GameConfig::DIMENSION_X;
-constexpr int DY = GameConfig::DIMENSION_Y;
 constexpr float MIN_GAP = 0.4f;
 constexpr float MAX_GAP = 0.8f;
 // One tap in this many goes to a bomb when there is one, whatever the groups.
@@ -42,11 +41,11 @@ void DemoPlayer::step() {
             pressAt(play->position());
         return;
     }
-    if (p->boardLocked() || p->pauseBool || p->blocks.empty() || !due())
+    if (p->boardLocked() || p->pauseBool || p->blocks.empty() || !p->board() || !due())
         return;
     int row = 0;
     int column = 0;
-    if (!chooseTarget(*p, row, column))
+    if (!chooseTarget(*p->board(), row, column))
         return;
     if (const Block* b = publicMethods::Get2AryBlock(p->blocks, row, column, false, nullptr)) {
         pressAt(b->object().position());
@@ -65,27 +64,28 @@ bool DemoPlayer::due() {
     return true;
 }
 
-bool DemoPlayer::chooseTarget(const MainPage& p, int& row, int& column) {
+bool DemoPlayer::chooseTarget(const BoardModel& board, int& row, int& column) {
     std::size_t best = 0;
-    p.forEachGroup([&](const std::vector<Block*>& group) {
+    board.forEachGroup([&](const std::vector<BoardModel::Cell>& group) {
         if (group.size() > best) {
             best = group.size();
-            row = group.front()->indexY;
-            column = group.front()->indexX;
+            row = group.front().row;
+            column = group.front().column;
         }
     });
-    std::vector<const Block*> bombs;
-    for (int r = 0; r < DY; ++r)
-        for (int c = 0; c < DX; ++c)
-            if (const Block* b = publicMethods::Get2AryBlock(p.blocks, r, c, false, nullptr); b && b->isBouns)
-                bombs.push_back(b);
+    std::vector<BoardModel::Cell> bombs;
+    for (int r = 0; r < BoardModel::FIELD_ROWS; ++r)
+        for (int c = 0; c < BoardModel::COLUMNS; ++c)
+            if (BoardModel::isBomb(board.at(r, c)))
+                bombs.push_back({r, c});
 
     Random& random = rt_.visualRandom();
     const bool groupWorthIt = best >= static_cast<std::size_t>(GameConfig::BLOCK_MINGROUPSIZE);
     if (!bombs.empty() && (!groupWorthIt || random.range(0, BOMB_ODDS) == 0)) {
-        const Block* bomb = bombs[static_cast<std::size_t>(random.range(0, static_cast<int>(bombs.size())))];
-        row = bomb->indexY;
-        column = bomb->indexX;
+        const BoardModel::Cell bomb =
+            bombs[static_cast<std::size_t>(random.range(0, static_cast<int>(bombs.size())))];
+        row = bomb.row;
+        column = bomb.column;
         return true;
     }
     return groupWorthIt;

@@ -5,14 +5,15 @@
 
 namespace glint {
 
+class BoardModel;
 class MainPage;
 class Runtime;
 
 // A built-in player for demos, soak runs and benchmarks. Called once a frame before Runtime::step; every
-// 0.4 to 0.8 s of frame clock, while the board is open, it taps the largest group it sees, and now and then
-// a bomb, through the run time's pointer like a player's finger; on another page it presses play. Its draws
-// come from the run time's visual stream, so choosing a tap draws none of the numbers that bring the board's
-// rows.
+// 0.4 to 0.8 s of frame clock, while the board is open, it taps the largest group the board's rules see, and
+// now and then a bomb, through the run time's pointer like a player's finger; on another page it presses
+// play. Its draws come from the run time's visual stream, so choosing a tap draws none of the numbers that
+// bring the board's rows.
 class DemoPlayer {
 public:
     explicit DemoPlayer(Runtime& rt);
@@ -24,7 +25,7 @@ private:
     MainPage* page();
     // The gap between two presses has passed; draws the next one.
     bool due();
-    bool chooseTarget(const MainPage& page, int& row, int& column);
+    bool chooseTarget(const BoardModel& board, int& row, int& column);
     void pressAt(Vec3 world);
 
     Runtime& rt_;

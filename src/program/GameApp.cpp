@@ -5,6 +5,7 @@
 #include "data/PrefStore.h"
 #include "data/PrivateFolder.h"
 #include "data/StoreKeeper.h"
+#include "platform/DesktopActivity.h"
 #include "platform/HttpClient.h"
 #include "platform/PhoneInterface.h"
 #include "platform/UHttp.h"
@@ -14,6 +15,7 @@
 #include "runtime/Runtime.h"
 #include "runtime/SilentAudio.h"
 #include "runtime/sdl/AudioSwitch.h"
+#include "runtime/sdl/DesktopServices.h"
 #include "runtime/sdl/EventPump.h"
 #include "runtime/sdl/MixerAudio.h"
 #include "runtime/sdl/OffscreenPresenter.h"
@@ -187,6 +189,10 @@ int GameApp::runWindow() {
     AudioSwitch& audio = *sound;
     runtime.setAudioDevice(std::move(sound));
     setUpGame(runtime);
+    // The desktop's clipboard and browser, for what the phone's services would do.
+    DesktopActivity& desktop = DesktopActivity::running(runtime);
+    desktop.clipboard = DesktopServices::setClipboard;
+    desktop.urls.setHandler(DesktopServices::openUrl);
     GameScene::build(runtime, soundsDir());
     reached("scene built");
 
@@ -254,6 +260,7 @@ int GameApp::runHeadless() {
         .board = [&runtime] { return GameProbe::board(runtime); },
         .state = [&runtime] { return GameProbe::state(runtime); },
         .prefs = [] { return GameProbe::prefs(); },
+        .leaderboard = [&runtime] { return GameProbe::leaderboard(runtime); },
         .screenshot =
             [&](const std::string& path, std::string& error) {
                 if (!camera)

@@ -4,6 +4,7 @@
 #include "runtime/DesignFrame.h"
 #include "runtime/Runtime.h"
 #include "runtime/TouchArea.h"
+#include "runtime/sdl/EventPump.h"
 
 #include <SDL_keyboard.h>
 
@@ -30,7 +31,7 @@ static_assert(ScriptConsole::LONGEST_WAIT == 86400 && ScriptConsole::LONGEST_LIN
                   ScriptConsole::LONGEST_SKIP == 1024 * 1024,
               "the errors state these bounds");
 
-enum class Takes { Nothing, Seconds, Point, Rest, Key, File };
+enum class Takes { Nothing, Seconds, Point, Rest, Key, Pad, File };
 
 struct Form {
     std::string_view word;
@@ -47,12 +48,15 @@ constexpr Form FORMS[] = {
     {"release", Kind::Release, Takes::Point, "X Y (design pixels)"},
     {"click", Kind::Click, Takes::Rest, "NAME"},
     {"key", Kind::Key, Takes::Key, "NAME"},
+    {"pad", Kind::Pad, Takes::Pad, "BUTTON"},
+    {"type", Kind::Type, Takes::Rest, "TEXT"},
     {"background", Kind::Background, Takes::Nothing, "nothing"},
     {"foreground", Kind::Foreground, Takes::Nothing, "nothing"},
     {"quit", Kind::Quit, Takes::Nothing, "nothing"},
     {"board", Kind::Board, Takes::Nothing, "nothing"},
     {"state", Kind::State, Takes::Nothing, "nothing"},
     {"prefs", Kind::Prefs, Takes::Nothing, "nothing"},
+    {"leaderboard", Kind::Leaderboard, Takes::Nothing, "nothing"},
     {"screenshot", Kind::Screenshot, Takes::File, "FILE"},
 };
 
@@ -166,6 +170,41 @@ std::optional<std::string> keyName(std::string_view word) {
     return name;
 }
 
+// A key with modifiers: "ctrl+", "alt+" and "shift+" (in any order and case) before the key's name, as the
+// run time names it: the modifiers in the order ctrl, alt, shift, then the key ("ctrl+shift+tab").
+std::optional<std::string> keyWithModifiers(std::string_view word) {
+    static constexpr std::string_view MODIFIERS[] = {"ctrl", "alt", "shift"};
+    bool held[std::size(MODIFIERS)] = {};
+    const auto lower = [](std::string_view s) {
+        std::string out(s);
+        std::transform(out.begin(), out.end(), out.begin(), [](char ch) {
+            return static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        });
+        return out;
+    };
+    // A '+' after a modifier joins it to the rest; "+" and "keypad_+" are keys of their own.
+    for (std::size_t plus = word.find('+'); plus != std::string_view::npos && plus + 1 < word.size();
+         plus = word.find('+')) {
+        const std::string head = lower(word.substr(0, plus));
+        const auto* m = std::find(std::begin(MODIFIERS), std::end(MODIFIERS), head);
+        if (m == std::end(MODIFIERS))
+            break;
+        held[m - std::begin(MODIFIERS)] = true;
+        word.remove_prefix(plus + 1);
+    }
+    std::optional<std::string> key = keyName(word);
+    if (!key)
+        return std::nullopt;
+    std::string name;
+    for (std::size_t i = 0; i < std::size(MODIFIERS); ++i)
+        if (held[i])
+            name.append(MODIFIERS[i]).append("+");
+    return name + *key;
+}
+
+// The gamepad's buttons that a script may press, as the run time names them.
+constexpr std::string_view PAD_BUTTONS[] = {"a", "b", "start", "up", "down", "left", "right"};
+
 // First active object of that name, depth first in scene order, whose touch area would take a touch.
 TouchArea* touchAreaNamed(SceneObject& root, std::string_view name) {
     std::vector<SceneObject*> stack{&root};
@@ -228,10 +267,18 @@ std::optional<ScriptConsole::Command> ScriptConsole::parse(std::string_view line
         command.name = rest;
         break;
     case Takes::Key:
-        if (std::optional<std::string> key = keyName(w[1]))
+        if (std::optional<std::string> key = keyWithModifiers(w[1]))
             command.name = std::move(*key);
         else
-            error = word + ": " + quoted(w[1]) + " is not the name of a key (escape, f11, space, a, ...)";
+            error = word + ": " + quoted(w[1]) +
+                    " is not the name of a key (escape, f11, space, a, ctrl+q, shift+tab, ...)";
+        break;
+    case Takes::Pad:
+        if (std::find(std::begin(PAD_BUTTONS), std::end(PAD_BUTTONS), w[1]) != std::end(PAD_BUTTONS))
+            command.name = w[1];
+        else
+            error =
+                word + ": " + quoted(w[1]) + " is not a gamepad button (a, b, start, up, down, left, right)";
         break;
     case Takes::File:
         if (!rest.ends_with(".png"))
@@ -356,7 +403,22 @@ void ScriptConsole::perform(const Command& command) {
         }
         break;
     case Kind::Key:
+        // The window's quit key, as the window takes it: the quit step, which ends the run.
+        if (command.name == EventPump::QUIT_KEY) {
+            stop();
+            break;
+        }
         runtime_.keyDown(command.name);
+        frame();
+        break;
+    case Kind::Pad:
+        runtime_.padDown(command.name);
+        frame();
+        runtime_.padUp(command.name);
+        frame();
+        break;
+    case Kind::Type:
+        runtime_.typeText(command.name);
         frame();
         break;
     case Kind::Background:
@@ -371,6 +433,12 @@ void ScriptConsole::perform(const Command& command) {
             out_ << *board << (board->ends_with('\n') ? "" : "\n");
         else
             out_ << "error: no board\n";
+        break;
+    case Kind::Leaderboard:
+        if (const std::optional<std::string> board = hooks_.leaderboard ? hooks_.leaderboard() : std::nullopt)
+            out_ << *board << (board->ends_with('\n') ? "" : "\n");
+        else
+            out_ << "error: no leaderboard\n";
         break;
     case Kind::State:
         out_ << (hooks_.state ? hooks_.state() : std::string("-")) << '\n';

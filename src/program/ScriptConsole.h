@@ -19,9 +19,13 @@ class Runtime;
 //   tap X Y         press for one frame, release for one frame
 //   press X Y / drag X Y / release X Y      one frame each
 //   click NAME      tap the centre of the touch area of the first active object NAME that has a live one
-//   key NAME        the key for one frame, by the name the window gives it ("escape", "f11", "a")
+//   key NAME        the key for one frame, by the name the window gives it ("escape", "f11", "a"), with
+//                   modifiers in front ("ctrl+q", "shift+tab"); ctrl+q is the window's quit key: the quit
+//                   step, as `quit`
+//   pad BUTTON      a gamepad button (a, b, start, up, down, left, right) down for one frame, up for one
+//   type TEXT       TEXT typed on the keyboard, read during one frame (what a text field takes)
 //   background / foreground / quit          the application's pause and quit steps (no frame)
-//   board / state / prefs                   what the probes say
+//   board / state / prefs / leaderboard     what the probes say
 //   screenshot FILE the current frame as PNG; FILE ends in ".png"
 //   # ...           a comment, also after a command
 //
@@ -36,6 +40,7 @@ public:
         std::function<std::optional<std::string>()> board; // nothing: no game page
         std::function<std::string()> state;
         std::function<std::string()> prefs;
+        std::function<std::optional<std::string>()> leaderboard; // nothing: no leaderboard window
         // False, with the reason in `error`, when the picture could not be written.
         std::function<bool(const std::string& path, std::string& error)> screenshot;
         std::function<void()> beforeStep; // the demo player, once a frame
@@ -51,19 +56,23 @@ public:
             Release,
             Click,
             Key,
+            Pad,
+            Type,
             Background,
             Foreground,
             Quit,
             Board,
             State,
             Prefs,
+            Leaderboard,
             Screenshot
         };
         Kind kind = Kind::State;
         float seconds = 0; // wait
         float x = 0;       // tap, press, drag, release: design pixels
         float y = 0;
-        std::string name; // click: the object; key: the key; screenshot: the file
+        std::string
+            name; // click: the object; key, pad: the key or button; type: the text; screenshot: the file
     };
 
     static constexpr float FRAME = 1.0f / 60.0f;

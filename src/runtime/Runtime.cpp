@@ -259,22 +259,50 @@ Runtime::DrawKey Runtime::touchKeyOf(const TouchArea& area) const {
     return key;
 }
 
+bool Runtime::Drawn::operator<(const Drawn& o) const {
+    if (key < o.key)
+        return true;
+    if (o.key < key)
+        return false;
+    return seq < o.seq;
+}
+
+void Runtime::track(Component& component) {
+    if (auto* r = dynamic_cast<PictureRenderer*>(&component))
+        drawn_.push_back({r, nextDrawnSeq_++, {}, {}, 0});
+    else if (auto* area = dynamic_cast<TouchArea*>(&component))
+        areas_.push_back(area);
+}
+
 std::vector<PictureRenderer*> Runtime::drawList() {
-    std::vector<std::pair<DrawKey, PictureRenderer*>> keyed;
-    walk(*root_, [&](SceneObject& o) {
-        if (o.destroyed_ || !o.active_)
-            return Walk::Skip;
-        for (auto& c : o.components_)
-            if (auto* r = dynamic_cast<PictureRenderer*>(c.get()); r && r->enabled && r->material.mainTexture)
-                keyed.push_back(
-                    {{sortingLayerIndex(r->sortingLayer), r->order, o.position().z, o.serial()}, r});
-        return Walk::Into;
-    });
-    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    // The keys are worked out afresh every frame, but the order is only sorted again when one of them
+    // moved out of it: most frames only move pictures within their place.
+    bool sorted = true;
+    for (std::size_t i = 0; i < drawn_.size(); ++i) {
+        Drawn& d = drawn_[i];
+        const PictureRenderer& r = *d.renderer;
+        if (d.layersVersion != layersVersion_ || d.layerName != r.sortingLayer) {
+            d.layerName = r.sortingLayer;
+            d.layersVersion = layersVersion_;
+            d.key.layer = sortingLayerIndex(r.sortingLayer);
+        }
+        const SceneObject& o = r.object();
+        d.key.order = r.order;
+        d.key.depth = o.position().z;
+        d.key.serial = o.serial();
+        if (sorted && i > 0 && d < drawn_[i - 1])
+            sorted = false;
+    }
+    if (!sorted)
+        std::sort(drawn_.begin(), drawn_.end());
     std::vector<PictureRenderer*> list;
-    list.reserve(keyed.size());
-    for (auto& [key, r] : keyed)
-        list.push_back(r);
+    list.reserve(drawn_.size());
+    for (const Drawn& d : drawn_) {
+        const PictureRenderer* r = d.renderer;
+        const SceneObject& o = r->object();
+        if (r->enabled && r->material.mainTexture && !o.destroyed_ && o.activeInHierarchy_)
+            list.push_back(d.renderer);
+    }
     return list;
 }
 
@@ -285,20 +313,18 @@ TouchArea* Runtime::hitTest(float screenX, float screenY) {
     const Vec3 world = camera->screenToWorld({screenX, screenY, 0});
     TouchArea* best = nullptr;
     DrawKey bestKey{};
-    walk(*root_, [&](SceneObject& o) {
-        if (o.destroyed_ || !o.active_)
-            return Walk::Skip;
-        for (auto& c : o.components_)
-            if (auto* area = dynamic_cast<TouchArea*>(c.get());
-                area && area->enabled && area->contains(world.x, world.y)) {
-                const DrawKey key = touchKeyOf(*area);
-                if (!best || bestKey < key) {
-                    best = area;
-                    bestKey = key;
-                }
-            }
-        return Walk::Into;
-    });
+    // In order of attachment, so two areas of one object with the same place go to the first, as in a
+    // walk of the scene; areas of different objects never tie (their serials differ).
+    for (TouchArea* area : areas_) {
+        const SceneObject& o = area->object();
+        if (!area->enabled || o.destroyed_ || !o.activeInHierarchy_ || !area->contains(world.x, world.y))
+            continue;
+        const DrawKey key = touchKeyOf(*area);
+        if (!best || bestKey < key) {
+            best = area;
+            bestKey = key;
+        }
+    }
     return best;
 }
 
@@ -311,14 +337,42 @@ void Runtime::pointerMove(float x, float y) {
 void Runtime::pointerUp(float x, float y) {
     pointerQueue_.push_back({PointerEvent::Up, x, y});
 }
+void Runtime::pointerLeave() {
+    pointerQueue_.push_back({PointerEvent::Leave, pointer_.x, pointer_.y});
+}
 
 bool Runtime::keyPressed(std::string_view name) const {
     return std::find(keysThisFrame_.begin(), keysThisFrame_.end(), name) != keysThisFrame_.end();
 }
 
+void Runtime::padDown(std::string name) {
+    padQueue_.emplace_back(std::move(name), true);
+}
+void Runtime::padUp(std::string name) {
+    padQueue_.emplace_back(std::move(name), false);
+}
+bool Runtime::padPressed(std::string_view name) const {
+    return std::find(padThisFrame_.begin(), padThisFrame_.end(), name) != padThisFrame_.end();
+}
+bool Runtime::padHeld(std::string_view name) const {
+    return std::find(padHeld_.begin(), padHeld_.end(), name) != padHeld_.end();
+}
+
 void Runtime::deliverInput() {
     keysThisFrame_.swap(keyQueue_);
     keyQueue_.clear();
+    padThisFrame_.clear();
+    for (auto& [name, down] : padQueue_) {
+        // A press and its release in one frame still count as a press.
+        if (down && !padHeld(name))
+            padThisFrame_.push_back(name);
+        std::erase(padHeld_, name);
+        if (down)
+            padHeld_.push_back(std::move(name));
+    }
+    padQueue_.clear();
+    textThisFrame_.swap(textQueue_);
+    textQueue_.clear();
     auto send = [](SceneObject* o, void (Component::*hook)()) {
         if (!o)
             return;
@@ -330,6 +384,7 @@ void Runtime::deliverInput() {
     pointerQueue_.clear();
     for (const QueuedPointer& p : queue) {
         pointer_ = {p.x, p.y};
+        pointerInside_ = p.kind != PointerEvent::Leave;
         switch (p.kind) {
         case PointerEvent::Down:
             if (pointerHeld_)
@@ -342,6 +397,7 @@ void Runtime::deliverInput() {
             heldBefore = false;
             break;
         case PointerEvent::Move:
+        case PointerEvent::Leave:
             break;
         case PointerEvent::Up:
             if (!pointerHeld_)
@@ -539,8 +595,8 @@ void Runtime::runPosts() {
 }
 
 double Runtime::nextDueIn() const {
-    if (!pointerQueue_.empty() || !keyQueue_.empty() || (pointerHeld_ && !pressed_.empty()) ||
-        !joining_.empty())
+    if (!pointerQueue_.empty() || !keyQueue_.empty() || !padQueue_.empty() || !textQueue_.empty() ||
+        (pointerHeld_ && !pressed_.empty()) || !joining_.empty())
         return 0;
     auto running = [](const Component* c) {
         return !c->object_->destroyed_ && c->object_->activeInHierarchy();
@@ -591,6 +647,8 @@ void Runtime::flush() {
         std::erase_if(updating_, dead);
         std::erase_if(late_, dead);
         std::erase_if(joining_, [](const auto& j) { return j.first->object_->destroyed_; });
+        std::erase_if(drawn_, [](const Drawn& d) { return d.renderer->object().destroyed_; });
+        std::erase_if(areas_, dead);
         // Unlink the top-most doomed objects from their living parents, each parent's list in one pass;
         // their subtrees go with them.
         std::vector<SceneObject*> parents;

@@ -118,16 +118,35 @@ public:
     // Posts queued and runAsync completions that have not run yet.
     std::size_t pendingPosts() const;
 
-    // Input, in screen pixels; queued and delivered in the next frame's input phase.
+    // Input, in screen pixels; queued and delivered in the next frame's input phase. A move without a press
+    // is the pointer passing over the screen (a mouse's hover); pointerLeave() takes it off the screen
+    // until it moves again.
     void pointerDown(float x, float y);
     void pointerMove(float x, float y);
     void pointerUp(float x, float y);
+    void pointerLeave();
     bool pointerHeld() const { return pointerHeld_; }
+    bool pointerInside() const { return pointerInside_; }
     Vec2 pointerPosition() const { return pointer_; }
     // Keys by name ("escape" is the phone's back key), queued like touches: keyDown() now, and
-    // keyPressed() reads true for every read during the next frame.
+    // keyPressed() reads true for every read during the next frame. A key pressed with Ctrl, Alt or Shift
+    // held is named with them in front, in that order: "ctrl+q", "shift+tab", "ctrl+alt+shift+x".
     void keyDown(std::string name) { keyQueue_.push_back(std::move(name)); }
     bool keyPressed(std::string_view name) const;
+    // Gamepad buttons by name ("a", "b", "start", "up", "down", "left", "right"), queued like keys:
+    // padPressed() reads true during the next frame after padDown(), padHeld() from then until the frame
+    // that delivers padUp().
+    void padDown(std::string name);
+    void padUp(std::string name);
+    bool padPressed(std::string_view name) const;
+    bool padHeld(std::string_view name) const;
+    // Typed text (UTF-8), queued like keys: typeText() now, and typedText() holds it for every read during
+    // the next frame. The game asks for typing with setTextInput(true) while a text field takes it, so that
+    // a window back end turns key presses into text only then.
+    void typeText(std::string_view text) { textQueue_ += text; }
+    const std::string& typedText() const { return textThisFrame_; }
+    void setTextInput(bool on) { textInput_ = on; }
+    bool textInput() const { return textInput_; }
     // The touch area that a press at this screen point would reach.
     TouchArea* hitTest(float screenX, float screenY);
 
@@ -164,7 +183,10 @@ public:
     void setPresenter(Presenter* presenter) { presenter_ = presenter; }
 
     // Drawing order: sorting layers by name, front-most last.
-    void setSortingLayers(std::vector<std::string> names) { sortingLayers_ = std::move(names); }
+    void setSortingLayers(std::vector<std::string> names) {
+        sortingLayers_ = std::move(names);
+        ++layersVersion_;
+    }
     int sortingLayerIndex(std::string_view name) const;
     // Every renderer that draws this frame, back to front.
     std::vector<PictureRenderer*> drawList();
@@ -174,6 +196,9 @@ private:
     std::uint32_t allocateSlot(SceneObject& object);
     void releaseSlot(const SceneObject& object);
     void enlist(Component& component, unsigned phases);
+    // Renderers and touch areas join their lists as they are attached and leave them at the flush that
+    // frees them, so neither the drawing nor a touch walks the scene or asks every component its type.
+    void track(Component& component);
     void markDestroyed(SceneObject& object);
 
     void deliverInput();
@@ -195,6 +220,18 @@ private:
     };
     DrawKey touchKeyOf(const TouchArea& area) const;
 
+    // A renderer in the order of the last draw list, with its layer's index kept while its layer's name
+    // and the layer names stay the same. `seq` (order of attachment) tells apart two renderers of one
+    // object that share their keys, in component order, as a walk of the scene would.
+    struct Drawn {
+        PictureRenderer* renderer;
+        std::uint64_t seq;
+        DrawKey key;
+        std::string layerName;
+        std::uint64_t layersVersion;
+        bool operator<(const Drawn& o) const;
+    };
+
     static Runtime* current_;
     Options options_;
     Log log_;
@@ -213,6 +250,9 @@ private:
     std::vector<Component*> late_;
     std::vector<std::pair<Component*, unsigned>> joining_;
     std::vector<SceneObject*> doomed_;
+    std::vector<Drawn> drawn_;
+    std::vector<TouchArea*> areas_;
+    std::uint64_t nextDrawnSeq_ = 0;
 
     struct Wait {
         WaitId id;
@@ -249,8 +289,9 @@ private:
     std::unordered_map<std::string, Texture> textures_;
     std::unordered_map<std::string, AudioClip> clips_;
     std::vector<std::string> sortingLayers_{"Default"};
+    std::uint64_t layersVersion_ = 1;
 
-    enum class PointerEvent { Down, Move, Up };
+    enum class PointerEvent { Down, Move, Up, Leave };
     struct QueuedPointer {
         PointerEvent kind;
         float x;
@@ -259,8 +300,15 @@ private:
     std::vector<QueuedPointer> pointerQueue_;
     std::vector<std::string> keyQueue_;
     std::vector<std::string> keysThisFrame_;
+    std::vector<std::pair<std::string, bool>> padQueue_; // name, down
+    std::vector<std::string> padThisFrame_;
+    std::vector<std::string> padHeld_;
+    std::string textQueue_;
+    std::string textThisFrame_;
+    bool textInput_ = false;
     Vec2 pointer_;
     bool pointerHeld_ = false;
+    bool pointerInside_ = false;
     ObjectRef pressed_;
 
     ObjectRef camera_;

@@ -86,21 +86,20 @@ SceneObject* SceneObject::find(std::string_view name) {
     return nullptr;
 }
 
-// The scene root never moves, so objects right under it are placed by their local transform.
-SceneObject::World SceneObject::world() const {
-    // The root's children stand in world space: the root itself is never moved, turned or scaled.
+// The scene root is never moved, turned or scaled: its children stand in world space.
+SceneObject::Pose SceneObject::pose() const {
     if (!parent_ || !parent_->parent_)
-        return {localPosition_, localRotation_.z, localScale_};
-    const World up = parent_->world();
+        return {localPosition_, Vec3{} + localRotation_, localScale_};
+    const Pose up = parent_->pose();
     const Vec3 scaled{localPosition_.x * up.scale.x, localPosition_.y * up.scale.y,
                       localPosition_.z * up.scale.z};
-    return {up.position + rotateZ(scaled, up.turn),
-            up.turn + localRotation_.z,
+    return {up.position + rotateZ(scaled, up.rotation.z),
+            up.rotation + localRotation_,
             {up.scale.x * localScale_.x, up.scale.y * localScale_.y, up.scale.z * localScale_.z}};
 }
 
 Vec3 SceneObject::position() const {
-    return world().position;
+    return pose().position;
 }
 
 void SceneObject::setPosition(Vec3 p) {
@@ -108,14 +107,14 @@ void SceneObject::setPosition(Vec3 p) {
         localPosition_ = p;
         return;
     }
-    const World up = parent_->world();
-    const Vec3 local = rotateZ(p - up.position, -up.turn);
+    const Pose up = parent_->pose();
+    const Vec3 local = rotateZ(p - up.position, -up.rotation.z);
     auto divide = [](float a, float b) { return b == 0 ? 0 : a / b; };
     localPosition_ = {divide(local.x, up.scale.x), divide(local.y, up.scale.y), divide(local.z, up.scale.z)};
 }
 
 Vec3 SceneObject::rotation() const {
-    return parent_ ? parent_->rotation() + localRotation_ : localRotation_;
+    return pose().rotation;
 }
 
 void SceneObject::setRotation(Vec3 r) {
@@ -123,10 +122,7 @@ void SceneObject::setRotation(Vec3 r) {
 }
 
 Vec3 SceneObject::lossyScale() const {
-    if (!parent_)
-        return localScale_;
-    const Vec3 p = parent_->lossyScale();
-    return {p.x * localScale_.x, p.y * localScale_.y, p.z * localScale_.z};
+    return pose().scale;
 }
 
 void SceneObject::setActive(bool active) {
@@ -160,6 +156,7 @@ void SceneObject::attach(std::unique_ptr<Component> component, const MethodTable
     Component& c = *component;
     components_.push_back(std::move(component));
     runtime_.enlist(c, phases);
+    runtime_.track(c);
 }
 
 bool SceneObject::call(std::string_view method, const Value& arg) {

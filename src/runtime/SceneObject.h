@@ -59,6 +59,13 @@ public:
     Vec3 rotation() const;
     void setRotation(Vec3 r);
     Vec3 lossyScale() const;
+    // The world transform in one walk up the parents: position(), rotation() and lossyScale() as they read.
+    struct Pose {
+        Vec3 position;
+        Vec3 rotation;
+        Vec3 scale;
+    };
+    Pose pose() const;
 
     // Activity. An inactive object, and everything under it, is not updated, drawn or touched.
     bool activeSelf() const { return active_; }
@@ -85,13 +92,6 @@ public:
 
 private:
     friend class Runtime;
-    // The world transform, worked out in one walk up the parents.
-    struct World {
-        Vec3 position;
-        float turn; // degrees about z
-        Vec3 scale;
-    };
-    World world() const;
     void attach(std::unique_ptr<Component> component, const MethodTable* methods, unsigned phases);
     // Recomputes activeInHierarchy below here; components of objects that became active hear onEnable.
     void refreshActive();

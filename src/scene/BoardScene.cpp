@@ -54,16 +54,20 @@ float boardLift() {
 void pageHead(Runtime& r, SceneObject& root, MainPage& page, const Texture* pauseIcon) {
     const struct {
         const char* caption;
+        const char* text;
         const char* counter;
         float x;
         int digits;
         ObjectRef& anchor;
+        std::string& words;
         Ref<GameScoreScript>& num;
-    } displays[] = {{"LevelTxt", "LevelNum", 58, 3, page.LevelTxt, page.LevelNum},
-                    {"ScoreTxt", "ScoreNum", 186, 7, page.ScoreTxt, page.ScoreNum},
-                    {"HighTxt", "HighNum", 328, 7, page.HighTxt, page.HighNum}};
+    } displays[] = {
+        {"LevelTxt", "LV", "LevelNum", 58, 3, page.LevelTxt, page.LevelCaption, page.LevelNum},
+        {"ScoreTxt", "SCORE", "ScoreNum", 186, 7, page.ScoreTxt, page.ScoreCaption, page.ScoreNum},
+        {"HighTxt", "BEST", "HighNum", 328, 7, page.HighTxt, page.HighCaption, page.HighNum}};
     for (const auto& d : displays) {
         d.anchor = &SceneKit::spriteAt(r, d.caption, &root, nullptr, "GroundLayer", d.x, HEAD_CAPTION_Y);
+        d.words = d.text;
         auto& num = SceneKit::spriteAt(r, d.counter, &root, nullptr, "UI", d.x, HEAD_COUNTER_Y)
                         .add<GameScoreScript>();
         num.num = r.templateNamed("Num_link");

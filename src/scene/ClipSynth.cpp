@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <numbers>
 #include <optional>
 #include <utility>
@@ -673,11 +672,20 @@ void writeLittle(std::string& out, std::uint32_t v, int count) {
 
 // The samples of a mono 16-bit PCM file at sampleRate; nothing for any other file.
 std::optional<std::vector<std::int16_t>> readWav(const std::string& path, int sampleRate) {
-    std::ifstream in(path, std::ios::binary);
+    // In one read into a buffer of the file's size: the clips come to over a megabyte at every start.
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) {
         return std::nullopt;
     }
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::streamoff length = in.tellg();
+    if (length < 0) {
+        return std::nullopt;
+    }
+    std::string bytes(static_cast<std::size_t>(length), '\0');
+    in.seekg(0);
+    if (!in.read(bytes.data(), length)) {
+        return std::nullopt;
+    }
     if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0) {
         return std::nullopt;
     }

@@ -1,5 +1,6 @@
 #include "scene/GameScene.h"
 
+#include "app/FocusRing.h"
 #include "app/GameControl.h"
 #include "board/MainPage.h"
 #include "data/GameConfig.h"
@@ -15,6 +16,7 @@
 #include "scene/BoardScene.h"
 #include "scene/ClipSynth.h"
 #include "scene/EffectScene.h"
+#include "scene/LeaderboardScene.h"
 #include "scene/PageScene.h"
 #include "scene/PromoScene.h"
 #include "scene/SceneKit.h"
@@ -32,7 +34,8 @@ constexpr int SAMPLE_RATE = GameScene::SAMPLE_RATE;
 // Sizes in design pixels, as drawn.
 constexpr SceneKit::Art ART[] = {
     {"background", 480, 800}, {"button", 200, 64},       {"button_round", 64, 64}, {"icon_pause", 64, 64},
-    {"window", 400, 420},     {"badge_record", 160, 80}, {"logo", 400, 120},
+    {"window", 400, 420},     {"badge_record", 160, 80}, {"logo", 400, 120},       {"focus_round", 84, 84},
+    {"focus_pill", 220, 84},  {"focus_slim", 210, 50},   {"focus_short", 160, 50},
 };
 
 void registerContent(Runtime& rt, const std::string& soundsDir) {
@@ -55,7 +58,7 @@ void GameScene::build(Runtime& rt, const std::string& soundsDir) {
     if (GameConfig::Block_num == 0)
         GameConfig::init();
     rt.setSortingLayers({"Default", "Background", "GroundLayer", "Block", "Effect", "UI", "Windows", "wins",
-                         "FlowAd", "PopWin", "PopWin1", "Toast"});
+                         "FlowAd", "PopWin", "PopWin1", "Board", "Toast"});
     registerContent(rt, soundsDir);
     registerTemplates(rt);
     BoardScene::registerPage(rt);
@@ -83,6 +86,7 @@ void GameScene::build(Runtime& rt, const std::string& soundsDir) {
     PageScene::registerCommon(rt);
     PageScene::registerPages(rt);
     WindowScene::registerTemplates(rt);
+    LeaderboardScene::registerTemplates(rt);
 
     // The controller starts the game on its first frame, with the menu.
     SceneObject& controlObject = rt.create("GameControl");
@@ -94,6 +98,7 @@ void GameScene::build(Runtime& rt, const std::string& soundsDir) {
     control.Sound = &sound;
     control.Time_link = rt.templateNamed("Timer_link");
     control.FlowAdsObject = &PromoScene::makeFlowAds(rt);
+    rt.create("FocusRing").add<FocusRing>().Control = &control;
     // The bridges to the phone: the phone's answers come by name to the object "AndroidManager".
     control.AndInterface = &rt.addTemplate(
         {AndroidInterface::OBJECT_NAME, [](SceneObject& root) { root.add<AndroidInterface>(); }});

@@ -12,6 +12,7 @@
 #include "display/UFont.h"
 #include "runtime/PictureRenderer.h"
 #include "runtime/Runtime.h"
+#include "scene/HelpScene.h"
 #include "scene/PromoScene.h"
 #include "scene/SceneKit.h"
 
@@ -28,7 +29,8 @@ constexpr float PX = SceneKit::PX;
 constexpr SceneKit::Art PAGE_ART[] = {
     {"icon_sound", 64, 64}, {"icon_cross", 64, 64}, {"icon_help", 64, 64},           {"icon_trophy", 64, 64},
     {"icon_rank", 64, 64},  {"icon_share", 64, 64}, {"icon_feedback", 64, 64},       {"icon_back", 64, 64},
-    {"deco_line", 440, 20}, {"deco_edge", 480, 60}, {"menu_icon", 150, 150, "icon"},
+    {"deco_line", 440, 20}, {"deco_edge", 480, 60}, {"menu_icon", 150, 150, "icon"}, {"icon_next", 64, 64},
+    {"icon_prev", 64, 64},
 };
 
 // Advance of each character of UFont::Font_String in Comfortaa Bold, as a share of its cap height
@@ -67,11 +69,14 @@ void fontStyle(Runtime& rt, const char* style, std::array<const Template*, UFont
         const auto at = static_cast<std::size_t>(i);
         const std::string ch(1, UFont::Font_String[at]);
         const std::string source = std::string("glyph:") + style + ":" + ch;
+        // A pixel to spare: a letter style draws the letter at its pen and never squeezes it, so a raster a
+        // little larger than the design keeps its outline whole.
         const Texture& t =
-            rt.addTexture({source, glyphBoxWidth(COMFORTAA_ADVANCE[at], cap), FONT_HEIGHT, source});
-        // The text lays each glyph one advance of the glyph before it after the last, which spaces their
-        // left edges evenly: the ink stands to the right of the glyph's object, a quarter of a typical
-        // advance back so that a line comes out centred on its anchor.
+            rt.addTexture({source, glyphBoxWidth(COMFORTAA_ADVANCE[at], cap) + 1, FONT_HEIGHT, source});
+        // The text lays each glyph one advance of the glyph before it after the last, and the letter style
+        // puts the pen one outline in from the box's left edge, so the box's left edge stands in one place
+        // relative to the glyph's object whatever its width: a quarter of a typical advance back, so that a
+        // line comes out centred on its anchor.
         const float inkX = (static_cast<float>(t.width) * 0.5f - TYPICAL_ADVANCE * cap * 0.25f) * PX;
         glyphs[at] = &rt.addTemplate({std::string("Font_") + style + "_" + ch, [&t, inkX](SceneObject& root) {
                                           SceneObject& ink = root.runtime().create("Ink", &root);
@@ -106,11 +111,21 @@ template <class Page> void decorations(Runtime& rt, SceneObject& root, Page& pag
         &SceneKit::spriteAt(rt, "BianButton", &root, rt.texture("deco_edge"), "GroundLayer", 240, 770);
 }
 
+// The title plate's caption box, design px: the plate between the jewels at its ends, less a margin, so
+// that a long title is squeezed (or made smaller) before it reaches them.
+constexpr int TITLE_WIDTH = 250;
+constexpr int TITLE_HEIGHT = 46;
+
 void title(Runtime& rt, SceneObject& root, const char* text, float y) {
     SceneObject& plate = SceneKit::spriteAt(rt, "Title", &root, rt.texture("logo"), "GroundLayer", 240, y);
     SceneObject& caption = rt.create("Caption", &plate);
     caption.setLocalPosition({0, 0.02f, 0});
-    SceneKit::addPicture(caption, &SceneKit::glyphText(rt, "text1", text, 54), "GroundLayer", 1);
+    // Named apart from the text pictures of the same words elsewhere, which have other boxes.
+    const std::string name = std::string("title:") + text;
+    const Texture* picture = rt.texture(name);
+    if (!picture)
+        picture = &rt.addTexture({name, TITLE_WIDTH, TITLE_HEIGHT, std::string("glyph:text1:") + text});
+    SceneKit::addPicture(caption, picture, "GroundLayer", 1);
 }
 
 } // namespace
@@ -124,8 +139,8 @@ void PageScene::registerCommon(Runtime& rt) {
 
     std::array<const Template*, UFont::blank_Num> fonts0{}, fonts1{};
     std::array<float, UFont::blank_Num> sizes0{}, sizes1{};
-    fontStyle(rt, "text0", fonts0, sizes0);
-    fontStyle(rt, "text1", fonts1, sizes1);
+    fontStyle(rt, "letter0", fonts0, sizes0);
+    fontStyle(rt, "letter1", fonts1, sizes1);
     rt.addTemplate({"UFont_link", [=](SceneObject& root) {
                         auto& font = root.add<UFont>();
                         font.Fonts = fonts0;
@@ -188,11 +203,16 @@ void PageScene::registerPages(Runtime& rt) {
                         page.PopUp_link = popup;
                         page.UFont_link = font;
                         title(r, root, "HOW TO PLAY", 140);
-                        for (std::size_t i = 0; i < page.Txt.size(); ++i) {
+                        for (const HelpScene::Screen& screen : HelpScene::SCREENS)
+                            page.HelpText.emplace_back(screen.begin(), screen.end());
+                        page.TextScale = HelpScene::SCALE;
+                        for (std::size_t i = 0; i < HelpScene::LINES; ++i) {
                             const std::string name = "Txt" + std::to_string(i + 1);
-                            page.Txt[i] =
-                                &textAnchor(r, name.c_str(), root, 240, 240 + 38 * static_cast<float>(i));
+                            const float y = HelpScene::FIRST_Y + HelpScene::PITCH * static_cast<float>(i);
+                            page.Txt.emplace_back(&textAnchor(r, name.c_str(), root, 240, y));
                         }
+                        page.PrevButton = button(r, root, "PrevButton", "icon_prev", 60, 580);
+                        page.NextButton = button(r, root, "NextButton", "icon_next", 420, 580);
                         page.PlayButton = button(r, root, "PlayButton", "button", 240, 580, "PLAY");
                         page.BackButton = button(r, root, "BackButton", "icon_back", 90, 690);
                         page.FeedBackBtn = button(r, root, "FeedBackBtn", "icon_feedback", 190, 690);

@@ -3,6 +3,7 @@
 #include "display/GameButton.h"
 #include "display/GameScoreScript.h"
 #include "display/Sprite.h"
+#include "runtime/Bitmap.h"
 #include "runtime/PictureRenderer.h"
 #include "runtime/Runtime.h"
 #include "runtime/TouchArea.h"
@@ -12,6 +13,8 @@
 #include "windows/Pausewins.h"
 #include "windows/newRecord.h"
 
+#include <cstdint>
+#include <memory>
 #include <string>
 
 namespace glint {
@@ -30,7 +33,11 @@ constexpr float CY = 400;
 // The shade covers more than the frame, so the edges of a stretched screen stay veiled too.
 constexpr float SHADE_WIDTH = 640;
 constexpr float SHADE_HEIGHT = 1000;
+// Deep violet at 62 %.
+constexpr std::uint8_t SHADE_RGBA[4] = {0x0a, 0x04, 0x20, 159};
 constexpr int TITLE_HEIGHT = 46;
+// The pause window's line about the other games stays inside the panel's content well (344 px wide).
+constexpr float MORE_WIDTH = 316;
 constexpr float TITLE_Y = -160;
 
 SceneObject& at(Runtime& rt, const char* name, SceneObject& parent, float dx, float dy,
@@ -75,12 +82,17 @@ Ref<GameScoreScript> counter(Runtime& rt, SceneObject& root, const char* name, f
 } // namespace
 
 void WindowScene::registerTemplates(Runtime& rt) {
-    rt.addTexture({"shade", 48, 80, "art/shade.svg"});
+    // One flat colour: a single pixel that the drawer stretches, so a growing window costs no raster.
+    auto veil =
+        std::make_shared<Bitmap>(Bitmap{1, 1, {SHADE_RGBA[0], SHADE_RGBA[1], SHADE_RGBA[2], SHADE_RGBA[3]}});
+    rt.addTexture({"shade", 48, 80, {}, std::move(veil)});
     const Template* font = rt.templateNamed("UFont_link");
 
     rt.addTemplate({"OverWins_link", [font](SceneObject& root) {
                         Runtime& r = root.runtime();
                         auto& window = root.add<OverWins>();
+                        window.ScoreLabel = "Score";
+                        window.BestLabel = "HighScore";
                         window.SetFlashPostion(CX, CY);
                         window.UFont_link = font;
                         frame(r, root, "GAME OVER");
@@ -95,18 +107,21 @@ void WindowScene::registerTemplates(Runtime& rt) {
     rt.addTemplate({"Pausewins_link", [font](SceneObject& root) {
                         Runtime& r = root.runtime();
                         auto& window = root.add<Pausewins>();
+                        window.MoreLabel = "VIEW OUR OTHER GAME OR APP";
                         window.SetFlashPostion(CX, CY);
                         window.UFont_link = font;
                         frame(r, root, "PAUSED");
                         window.ReumseBtn = button(r, root, "ReumseBtn", "button", 0, -40, "RESUME");
                         window.MenuBtn = button(r, root, "MenuBtn", "button", 0, 50, "MENU");
                         window.Moretxt = &at(r, "Moretxt", root, 0, 145);
+                        window.MoretxtWidth = MORE_WIDTH * PX;
                     }});
 
     // The badge stands over the top of the field, where the board is emptiest.
     rt.addTemplate({"record_link", [font](SceneObject& root) {
                         Runtime& r = root.runtime();
                         auto& badge = root.add<newRecord>();
+                        badge.RecordLabel = "New Record";
                         root.add<Sprite>().SetFlashPostion(CX, 212);
                         badge.UFont_link = font;
                         SceneObject& ribbon =

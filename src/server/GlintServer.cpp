@@ -3,6 +3,7 @@
 #include "server/CannedReplies.h"
 #include "server/ConfigKeys.h"
 #include "server/ConnectionWatch.h"
+#include "server/LeaderboardService.h"
 #include "server/LineThrottle.h"
 #include "server/ListenSocket.h"
 #include "server/PrintableText.h"
@@ -30,7 +31,7 @@ constexpr std::string_view ICON_PATH = "/images/icon/";
 
 // A request between its headers and its reply.
 struct Request {
-    enum class Route { Post, Icon, WrongMethod, Nowhere } route;
+    enum class Route { Post, Icon, Leaderboard, WrongMethod, Nowhere } route;
     std::string body; // of a post, as it comes in
     bool tooLarge = false;
 };
@@ -88,6 +89,24 @@ std::string clientAddress(MHD_Connection* connection) {
 void writeLine(const std::string& line) {
     // In one piece, so that lines of several threads do not mix.
     std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+// Every byte but the unreserved ones as %XX.
+std::string percentEncoded(std::string_view text) {
+    static constexpr char HEX[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+            c == '.' || c == '_' || c == '~') {
+            out += c;
+        } else {
+            out += '%';
+            out += HEX[byte >> 4];
+            out += HEX[byte & 0xF];
+        }
+    }
+    return out;
 }
 } // namespace
 
@@ -183,9 +202,37 @@ struct GlintServer::Http {
                     jsonResponse(reply.body));
     }
 
+    // The query of a request as a form's text: libmicrohttpd hands its arguments over decoded, so they are
+    // encoded again for a handler that reads them as a form.
+    static std::string query(MHD_Connection* connection) {
+        std::string out;
+        MHD_get_connection_values(
+            connection, MHD_GET_ARGUMENT_KIND,
+            [](void* cls, MHD_ValueKind, const char* key, const char* value) {
+                auto& text = *static_cast<std::string*>(cls);
+                if (!text.empty())
+                    text += '&';
+                text += percentEncoded(key);
+                if (value)
+                    text.append("=").append(percentEncoded(value));
+                return MHD_YES;
+            },
+            &out);
+        return out;
+    }
+
+    static MHD_Result leaderboard(GlintServer& server, MHD_Connection* connection, const char* method,
+                                  const char* url) {
+        const SyncService::Reply reply = server.options_.leaderboard->handle(query(connection));
+        return send(server, connection, method, url, static_cast<unsigned>(reply.status),
+                    jsonResponse(reply.body));
+    }
+
     static Request::Route route(const Endpoint& endpoint, std::string_view path, std::string_view method) {
         if (endpoint.posts && path == "/")
             return method == MHD_HTTP_METHOD_POST ? Request::Route::Post : Request::Route::WrongMethod;
+        if (endpoint.posts && path == "/leaderboard" && endpoint.server->options_.leaderboard)
+            return method == MHD_HTTP_METHOD_GET ? Request::Route::Leaderboard : Request::Route::WrongMethod;
         if (path.starts_with(ICON_PATH) && (method == MHD_HTTP_METHOD_GET || method == MHD_HTTP_METHOD_HEAD))
             return Request::Route::Icon;
         return Request::Route::Nowhere;
@@ -196,6 +243,8 @@ struct GlintServer::Http {
                              const char* url, Request::Route to) {
         if (to == Request::Route::Icon)
             return icon(server, connection, method, url);
+        if (to == Request::Route::Leaderboard)
+            return leaderboard(server, connection, method, url);
         return refuse(server, connection, method, url,
                       to == Request::Route::WrongMethod ? MHD_HTTP_METHOD_NOT_ALLOWED : MHD_HTTP_NOT_FOUND);
     }

@@ -13,13 +13,15 @@ namespace glint::server {
 
 class CannedReplies;
 class ConnectionWatch;
+class LeaderboardService;
 class ListenSocket;
 class RequestRecorder;
 class SyncService;
 
-// The server over HTTP (GNU libmicrohttpd, on its epoll event loop): the game's posts to "/" and the
-// promotion icons under "/images/icon/". Every reply the server makes itself, errors included, is a JSON
-// object with "state"; an icon is the file as it is, whatever Range the request asks for.
+// The server over HTTP (GNU libmicrohttpd, on its epoll event loop): the game's posts to "/", the
+// leaderboard at "GET /leaderboard" (on the posts' port) and the promotion icons under "/images/icon/". Every
+// reply the server makes itself, errors included, is a JSON object with "state"; an icon is the file as it
+// is, whatever Range the request asks for.
 //
 // What one client can take is bounded before it is read: a request's line and headers by the memory of its
 // connection (431 beyond it), a body by MAX_BODY (413, refused unread when its length is declared), the
@@ -51,6 +53,7 @@ public:
         CannedReplies* canned = nullptr;
         RequestRecorder* recorder = nullptr;
         Limits limits;
+        LeaderboardService* leaderboard = nullptr; // none: no leaderboard route
     };
 
     GlintServer(SyncService& service, Options options);

@@ -28,6 +28,10 @@ CREATE TABLE config (
     key bytea PRIMARY KEY,
     value bytea NOT NULL
 );
+)",
+                                                                               R"(
+ALTER TABLE devices ADD COLUMN player_name bytea NOT NULL DEFAULT ''::bytea;
+CREATE INDEX devices_best_score ON devices (best_score);
 )"};
 
 // Held for the migration's transaction by every glintfall-server on the database ("glintfal").
@@ -35,7 +39,7 @@ constexpr const char* MIGRATION_LOCK = "SELECT pg_advisory_xact_lock(74524474065
 
 constexpr const char* INSERT_DEVICE =
     "INSERT INTO devices (phone_id, phone_type, ratio, phone_name, emails, best_score, gems, star_data, "
-    "score_data) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9)";
+    "score_data, player_name) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10)";
 
 PostgresQuery deviceQuery(const std::string& sql, const ServerStore::Device& d) {
     PostgresQuery query(sql);
@@ -47,7 +51,8 @@ PostgresQuery deviceQuery(const std::string& sql, const ServerStore::Device& d) 
         .bind(d.bestScore)
         .bind(d.gems)
         .bind(d.starData)
-        .bind(d.scoreData);
+        .bind(d.scoreData)
+        .bind(d.playerName);
     return query;
 }
 } // namespace
@@ -140,10 +145,10 @@ template <class Work> void PostgresStore::withConnection(const Work& work) {
 std::optional<ServerStore::Device> PostgresStore::device(const std::string& phoneId) {
     std::optional<Device> found;
     withConnection([&](PostgresConnection& connection) {
-        const PostgresResult row =
-            connection.run(PostgresQuery("SELECT phone_type, ratio, phone_name, emails, best_score, gems, "
-                                         "star_data, score_data FROM devices WHERE phone_id = $1")
-                               .bind(phoneId));
+        const PostgresResult row = connection.run(
+            PostgresQuery("SELECT phone_type, ratio, phone_name, emails, best_score, gems, "
+                          "star_data, score_data, player_name FROM devices WHERE phone_id = $1")
+                .bind(phoneId));
         if (row.rows() == 0)
             return;
         found = Device{
@@ -156,6 +161,7 @@ std::optional<ServerStore::Device> PostgresStore::device(const std::string& phon
             .gems = static_cast<int>(row.number(0, 5)),
             .starData = row.bytes(0, 6),
             .scoreData = row.bytes(0, 7),
+            .playerName = row.bytes(0, 8),
         };
     });
     return found;
@@ -178,9 +184,35 @@ void PostgresStore::saveScore(const Device& device) {
             " ON CONFLICT (phone_id) DO UPDATE SET phone_type = excluded.phone_type, ratio = excluded.ratio, "
             "phone_name = excluded.phone_name, emails = excluded.emails, "
             "best_score = GREATEST(devices.best_score, excluded.best_score), gems = excluded.gems, "
-            "star_data = excluded.star_data, score_data = excluded.score_data",
+            "star_data = excluded.star_data, score_data = excluded.score_data, player_name = CASE WHEN "
+            "excluded.player_name = ''::bytea THEN devices.player_name ELSE excluded.player_name END",
         device);
     withConnection([&](PostgresConnection& connection) { connection.run(upsert); });
+}
+
+ServerStore::Standings PostgresStore::standings(std::size_t count) {
+    Standings standings;
+    withConnection([&](PostgresConnection& connection) {
+        standings = {};
+        // One snapshot: the places are counted from the same scores as the top. A failure leaves the
+        // transaction open; the connection is then dropped, which rolls it back.
+        connection.execute("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+        const PostgresResult top = connection.run(
+            PostgresQuery("SELECT phone_id, player_name, best_score FROM devices WHERE best_score > 0 "
+                          "ORDER BY best_score DESC, phone_id LIMIT $1")
+                .bind(static_cast<long long>(count)));
+        for (int row = 0; row < top.rows(); ++row)
+            standings.top.push_back({.phoneId = top.bytes(row, 0),
+                                     .playerName = top.bytes(row, 1),
+                                     .bestScore = static_cast<int>(top.number(row, 2))});
+        const PostgresResult scores =
+            connection.run(PostgresQuery("SELECT best_score, count(*) FROM devices WHERE best_score > 0 "
+                                         "GROUP BY best_score ORDER BY best_score DESC"));
+        for (int row = 0; row < scores.rows(); ++row)
+            standings.scores.emplace_back(static_cast<int>(scores.number(row, 0)), scores.number(row, 1));
+        connection.execute("COMMIT");
+    });
+    return standings;
 }
 
 std::optional<std::string> PostgresStore::config(const std::string& key) {

@@ -24,7 +24,7 @@ class PostgresConnection;
 // second failure throws. Calls must have returned before the store goes.
 class PostgresStore : public ServerStore {
 public:
-    static constexpr int SCHEMA_VERSION = 1;
+    static constexpr int SCHEMA_VERSION = 2;
     static constexpr std::size_t POOL_SIZE = 8;
 
     // `conninfo`: a libpq URI ("postgresql://...") or keyword string.
@@ -36,6 +36,7 @@ public:
     std::optional<Device> device(const std::string& phoneId) override;
     bool addDevice(const Device& device) override;
     void saveScore(const Device& device) override;
+    Standings standings(std::size_t count) override;
 
     std::optional<std::string> config(const std::string& key) override;
     void setConfig(const std::string& key, const std::string& value) override;

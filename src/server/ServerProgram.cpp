@@ -3,6 +3,7 @@
 #include "server/CannedReplies.h"
 #include "server/ConfigKeys.h"
 #include "server/GlintServer.h"
+#include "server/LeaderboardService.h"
 #include "server/PrintableText.h"
 #include "server/RequestRecorder.h"
 #include "server/ServerStore.h"
@@ -76,9 +77,10 @@ std::string ServerProgram::usage() {
         "                        [--threads N] [--replies FILE] [--record FILE]\n"
         "       glintfall-server config show [--db FILE]\n"
         "       glintfall-server config set KEY VALUE [--db FILE]\n\n"
-        "Serves Glintfall's registration, online configuration and score upload on port 7538\n"
-        "(--port 0: any free port) of 127.0.0.1 (--host 0.0.0.0: every address), and the\n"
-        "promotion icons of --icons DIR under /images/icon/, also on --icon-port when given.\n"
+        "Serves Glintfall's registration, online configuration, score upload and leaderboard\n"
+        "(GET /leaderboard) on port 7538 (--port 0: any free port) of 127.0.0.1 (--host\n"
+        "0.0.0.0: every address), and the promotion icons of --icons DIR under /images/icon/,\n"
+        "also on --icon-port when given.\n"
         "--db FILE is a SQLite file, made when missing; a PostgreSQL URI (postgresql://...)\n"
         "in its place names a database that several servers may share.\n"
         "At most --max-connections (2048) connections are served at once, --max-per-address (8)\n"
@@ -212,6 +214,7 @@ int ServerProgram::serve(std::ostream& out, std::ostream& err) const {
     if (fitted.threads == 0)
         fitted.threads = store->concurrentCalls();
     SyncService service(*store);
+    LeaderboardService leaderboard(*store);
     std::optional<CannedReplies> canned;
     if (!replies.empty())
         canned.emplace(CannedReplies::load(replies));
@@ -224,7 +227,8 @@ int ServerProgram::serve(std::ostream& out, std::ostream& err) const {
                                  .icons = icons,
                                  .canned = canned ? &*canned : nullptr,
                                  .recorder = recorder ? &*recorder : nullptr,
-                                 .limits = fitted});
+                                 .limits = fitted,
+                                 .leaderboard = &leaderboard});
     const int bound = server.bind();
     out << "glintfall-server listening on " << host << ':' << bound;
     if (server.iconPort() >= 0)

@@ -25,8 +25,29 @@ public:
         int gems = 0;
         std::string starData;
         std::string scoreData;
+        // The name the player chose to show on the leaderboard; empty for none.
+        std::string playerName;
 
         bool operator==(const Device&) const = default;
+    };
+
+    // A place on the leaderboard.
+    struct Ranked {
+        std::string phoneId;
+        std::string playerName;
+        int bestScore = 0;
+
+        bool operator==(const Ranked&) const = default;
+    };
+
+    // The leaderboard as the store holds it at one moment.
+    struct Standings {
+        // The best devices with a score above 0, best first; an equal score in the order of the phone ids'
+        // bytes.
+        std::vector<Ranked> top;
+        // Every best score above 0 with the number of devices that hold it, highest first: what a place is
+        // counted from.
+        std::vector<std::pair<int, long long>> scores;
     };
 
     // A "postgresql://" or "postgres://" URI opens a PostgresStore, anything else is a SQLite file (see
@@ -47,8 +68,11 @@ public:
     // Adds a device that is not known yet; false, and nothing changed, when it is.
     virtual bool addDevice(const Device& device) = 0;
     // An upload: keeps the higher of the stored and the sent best score, and takes the gems, texts and
-    // phone details as sent. A device not known yet is added.
+    // phone details as sent, and the player's name when one is sent (an empty one keeps the stored name).
+    // A device not known yet is added.
     virtual void saveScore(const Device& device) = 0;
+    // The `count` best devices and the count of every best score, read in one go.
+    virtual Standings standings(std::size_t count) = 0;
 
     virtual std::optional<std::string> config(const std::string& key) = 0;
     virtual void setConfig(const std::string& key, const std::string& value) = 0;

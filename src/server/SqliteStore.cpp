@@ -19,7 +19,8 @@ CREATE TABLE IF NOT EXISTS devices (
     best_score INTEGER NOT NULL,
     gems INTEGER NOT NULL,
     star_data TEXT NOT NULL,
-    score_data TEXT NOT NULL
+    score_data TEXT NOT NULL,
+    player_name TEXT NOT NULL DEFAULT ''
 );
 CREATE TABLE IF NOT EXISTS config (
     key TEXT PRIMARY KEY,
@@ -27,9 +28,16 @@ CREATE TABLE IF NOT EXISTS config (
 );
 )";
 
+// What a file made by an earlier server lacks: the player's name, and the index that the leaderboard
+// reads in score order.
+constexpr const char* HAS_PLAYER_NAME =
+    "SELECT 1 FROM pragma_table_info('devices') WHERE name = 'player_name'";
+constexpr const char* ADD_PLAYER_NAME = "ALTER TABLE devices ADD COLUMN player_name TEXT NOT NULL DEFAULT ''";
+constexpr const char* SCORE_INDEX = "CREATE INDEX IF NOT EXISTS devices_best_score ON devices (best_score)";
+
 constexpr const char* INSERT_DEVICE =
     "INSERT INTO devices (phone_id, phone_type, ratio, phone_name, emails, best_score, gems, star_data, "
-    "score_data) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)";
+    "score_data, player_name) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)";
 
 void bindDevice(SqliteStatement& statement, const ServerStore::Device& d) {
     statement.bind(1, d.phoneId)
@@ -40,7 +48,8 @@ void bindDevice(SqliteStatement& statement, const ServerStore::Device& d) {
         .bind(6, d.bestScore)
         .bind(7, d.gems)
         .bind(8, d.starData)
-        .bind(9, d.scoreData);
+        .bind(9, d.scoreData)
+        .bind(10, d.playerName);
 }
 } // namespace
 
@@ -57,7 +66,7 @@ SqliteStore::SqliteStore(const std::filesystem::path& file) {
             throw std::runtime_error("the integrity check failed");
         execute("PRAGMA journal_mode = WAL");
         execute("PRAGMA synchronous = NORMAL");
-        execute(SCHEMA);
+        migrate();
     } catch (const std::runtime_error& e) {
         sqlite3_close(db_);
         throw std::runtime_error(file.string() + " is not a usable server database (" + e.what() + ")");
@@ -73,6 +82,16 @@ bool SqliteStore::passesCheck() {
     return check.step() && check.text(0) == "ok";
 }
 
+void SqliteStore::migrate() {
+    // Under the write lock, so that two servers opening one earlier file add the column once.
+    execute("BEGIN IMMEDIATE");
+    execute(SCHEMA);
+    if (!SqliteStatement(db_, HAS_PLAYER_NAME).step())
+        execute(ADD_PLAYER_NAME);
+    execute(SCORE_INDEX);
+    execute("COMMIT");
+}
+
 void SqliteStore::execute(const char* sql) {
     char* message = nullptr;
     if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) != SQLITE_OK) {
@@ -85,7 +104,7 @@ void SqliteStore::execute(const char* sql) {
 std::optional<ServerStore::Device> SqliteStore::device(const std::string& phoneId) {
     const std::lock_guard lock(mutex_);
     SqliteStatement query(db_, "SELECT phone_type, ratio, phone_name, emails, best_score, gems, star_data, "
-                               "score_data FROM devices WHERE phone_id = ?1");
+                               "score_data, player_name FROM devices WHERE phone_id = ?1");
     query.bind(1, phoneId);
     if (!query.step())
         return std::nullopt;
@@ -99,6 +118,7 @@ std::optional<ServerStore::Device> SqliteStore::device(const std::string& phoneI
         .gems = static_cast<int>(query.number(5)),
         .starData = query.text(6),
         .scoreData = query.text(7),
+        .playerName = query.text(8),
     };
 }
 
@@ -117,9 +137,36 @@ void SqliteStore::saveScore(const Device& device) {
                                     "ratio = excluded.ratio, phone_name = excluded.phone_name, "
                                     "emails = excluded.emails, best_score = max(best_score, "
                                     "excluded.best_score), gems = excluded.gems, star_data = "
-                                    "excluded.star_data, score_data = excluded.score_data");
+                                    "excluded.star_data, score_data = excluded.score_data, player_name = "
+                                    "CASE WHEN excluded.player_name = '' THEN player_name ELSE "
+                                    "excluded.player_name END");
     bindDevice(upsert, device);
     upsert.run();
+}
+
+ServerStore::Standings SqliteStore::standings(std::size_t count) {
+    const std::lock_guard lock(mutex_);
+    Standings standings;
+    // One read transaction: the places are counted from the same scores as the top.
+    execute("BEGIN");
+    try {
+        SqliteStatement top(db_, "SELECT phone_id, player_name, best_score FROM devices WHERE best_score > 0 "
+                                 "ORDER BY best_score DESC, phone_id LIMIT ?1");
+        top.bind(1, static_cast<long long>(count));
+        while (top.step())
+            standings.top.push_back({.phoneId = top.text(0),
+                                     .playerName = top.text(1),
+                                     .bestScore = static_cast<int>(top.number(2))});
+        SqliteStatement scores(db_, "SELECT best_score, count(*) FROM devices WHERE best_score > 0 "
+                                    "GROUP BY best_score ORDER BY best_score DESC");
+        while (scores.step())
+            standings.scores.emplace_back(static_cast<int>(scores.number(0)), scores.number(1));
+    } catch (const std::runtime_error&) {
+        execute("ROLLBACK");
+        throw;
+    }
+    execute("COMMIT");
+    return standings;
 }
 
 std::optional<std::string> SqliteStore::config(const std::string& key) {

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace glint::server {
@@ -53,6 +54,21 @@ bool readText(const FormFields& form, std::string_view name, std::size_t limit, 
 // Sent when empty too, so that clearing the setting clears the games' rating id.
 void addRateId(json& body, const ConfigKeys::Stored& settings) {
     body["iosid"] = ConfigKeys::text(settings, "iosid");
+}
+
+// The name a player shows on the leaderboard: 3 to 12 letters and digits of ASCII, or none at all.
+bool readPlayerName(const FormFields& form, std::string& out, std::string& why) {
+    const std::string* name = FormParser::find(form, "PlayerName");
+    out = name ? *name : std::string();
+    const bool plain = std::all_of(out.begin(), out.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    });
+    if (out.empty() ||
+        (plain && out.size() >= SyncService::SHORTEST_NAME && out.size() <= SyncService::LONGEST_NAME))
+        return true;
+    why = "\"PlayerName\" must be " + std::to_string(SyncService::SHORTEST_NAME) + " to " +
+          std::to_string(SyncService::LONGEST_NAME) + " letters and digits";
+    return false;
 }
 } // namespace
 
@@ -169,7 +185,8 @@ SyncService::Reply SyncService::upload(const FormFields& form, const ConfigKeys:
     if (!readDevice(form, device, why) || !readCount(form, "score", device.bestScore, why) ||
         !readCount(form, "gems", device.gems, why) ||
         !readText(form, "lStarString", MAX_TEXT, device.starData, why) ||
-        !readText(form, "lScoreString", MAX_TEXT, device.scoreData, why))
+        !readText(form, "lScoreString", MAX_TEXT, device.scoreData, why) ||
+        !readPlayerName(form, device.playerName, why))
         return error(400, MALFORMED, why);
     if (!device.phoneId.empty())
         store_.saveScore(device);

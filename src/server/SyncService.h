@@ -10,7 +10,8 @@
 namespace glint::server {
 
 // The game's three form posts, told apart by "synctype": "branddata" asks for the online configuration;
-// "updatedata" registers the device, or uploads its best score and gems when the form carries "score".
+// "updatedata" registers the device, or uploads its best score and gems when the form carries "score"
+// (and the player's name for the leaderboard, "PlayerName", when one was chosen).
 // Every reply is a JSON object with "state". A well-formed request for another app gets "error" with
 // "error_type" 3 and status 200, as the game reads it; a malformed one gets "error" with "error_type" 1
 // and status 400. Safe to call from several threads at once: it keeps nothing between requests, and the
@@ -27,6 +28,9 @@ public:
     static constexpr int UNKNOWN_SYNCTYPE = 2;
     static constexpr int UNKNOWN_APP = 3;
     static constexpr int STORE_FAILED = 4;
+    // A player's name is this many letters and digits.
+    static constexpr std::size_t SHORTEST_NAME = 3;
+    static constexpr std::size_t LONGEST_NAME = 12;
 
     explicit SyncService(ServerStore& store) : store_(store) {}
 

@@ -79,6 +79,11 @@ void FlowAds::HideFlowAds() {
                                          Listener::of(this, &FlowAds::PressFlowAdsHandle));
 }
 
+bool FlowAds::shown() const {
+    const SceneObject* image = Image.get();
+    return loadAds && image && image->activeSelf();
+}
+
 void FlowAds::PressFlowAdsHandle() {
     if (GameData::Platform == GameConfig::IPHONE) {
         if (IphoneInterface* iphone = IphoneInterface::current())

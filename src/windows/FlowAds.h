@@ -36,6 +36,8 @@ public:
     void ShowFlowAds(float xx, float yy);
     void HideFlowAds();
     void PressFlowAdsHandle();
+    // On screen now: loaded, asked to show and not hidden or pressed since.
+    bool shown() const;
 
     // The preference key that marks the badge's app as opened.
     static std::string pressedKey();

@@ -1,11 +1,13 @@
 #include "windows/OverWins.h"
 
+#include "app/FocusRing.h"
 #include "board/MainPage.h"
 #include "data/GameConfig.h"
 #include "data/GameData.h"
 #include "display/GameScoreScript.h"
 #include "display/SoundManage.h"
 #include "runtime/Params.h"
+#include "runtime/Runtime.h"
 #include "runtime/Tween.h"
 #include "windows/FlowAds.h"
 
@@ -19,14 +21,16 @@ const MethodTable& OverWins::methods() {
                                        MethodTable::bind<&OverWins::ShowBestScore>("ShowBestScore"),
                                        MethodTable::bind<&OverWins::UpdateScore>("UpdateScore"),
                                        MethodTable::bind<&OverWins::showInfoComplete>("showInfoComplete"),
+                                       MethodTable::bind<&OverWins::MenuKey>(FocusRing::BACK_KEY),
+                                       MethodTable::bind<&OverWins::NewGameHandle>(FocusRing::NEW_GAME_KEY),
                                    });
     return table;
 }
 
 void OverWins::init(int score) {
     Score = score;
-    addLabel(UFont_link, ScoreTxt, "Score", 2);
-    addLabel(UFont_link, BestTxt, "HighScore", 2);
+    addLabel(UFont_link, ScoreTxt, ScoreLabel, 2);
+    addLabel(UFont_link, BestTxt, BestLabel, 2);
     if (ScoreNum)
         ScoreNum->init();
     if (BestNum)
@@ -34,6 +38,9 @@ void OverWins::init(int score) {
     // Stored before the window shows, so that the best counts up to the new record.
     if (GameData::getHighScore(GameData::scoreMode_Index) < Score)
         GameData::saveHighSore(GameData::scoreMode_Index, Score, true);
+    // Every finished game, for the leaderboard.
+    const MainPage* page = gamePage();
+    GameData::saveFinishedGame(Score, page ? page->level() : 0, runtime().now());
     WindowsBase::init();
 }
 
@@ -85,6 +92,18 @@ void OverWins::MenuHandle() {
     Hide("menu");
 }
 
+void OverWins::MenuKey() {
+    if (ready())
+        MenuHandle();
+}
+
+void OverWins::NewGameHandle() {
+    if (!ready())
+        return;
+    playClick();
+    Hide("new");
+}
+
 void OverWins::RankHandle() {
     playClick();
     GameData::ShowLeaderBoard();
@@ -95,8 +114,13 @@ void OverWins::MoreHandle() {
     GameData::ShowMoreGame();
 }
 
-void OverWins::WindowsOut(const Value& /*Type*/) {
-    if (MainPage* page = gamePage())
+void OverWins::WindowsOut(const Value& Type) {
+    MainPage* page = gamePage();
+    if (!page)
+        return;
+    if (Type.asString() == "new")
+        page->NewGameHandle();
+    else
         page->MenuHandle();
 }
 

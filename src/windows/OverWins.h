@@ -4,6 +4,8 @@
 #include "runtime/Ref.h"
 #include "windows/WindowsBase.h"
 
+#include <string>
+
 namespace glint {
 
 class GameButton;
@@ -11,7 +13,8 @@ class GameScoreScript;
 struct Template;
 
 // The window at the end of a game: it stores a new best before it shows, counts the score up and then the
-// best, and only then wires its buttons (back to the menu, the leaderboard).
+// best, and only then wires its buttons (back to the menu, the leaderboard); from then on the back key is
+// MENU and N leaves for a new game (NewGameHandle).
 class OverWins : public WindowsBase {
 public:
     static const MethodTable& methods();
@@ -23,6 +26,9 @@ public:
     Ref<GameButton> MenuBtn;
     Ref<GameButton> RankBtn;
     ObjectRef ScoreTxt;
+    // The captions over the two counters, from the scene.
+    std::string ScoreLabel;
+    std::string BestLabel;
     ObjectRef BestTxt;
 
     // The score of the game that has ended.
@@ -35,6 +41,11 @@ public:
     void MenuHandle();
     void RankHandle();
     void MoreHandle();
+    // Leaves the game for a new one, as MENU then PLAY would, in one slide: the exit, then
+    // MainPage::NewGameHandle. Nothing before the window is ready.
+    void NewGameHandle();
+    // The back key: MENU, once the window is ready.
+    void MenuKey();
     void Dispose();
     // The counting is over, the buttons have been wired and the window stands still (not leaving).
     bool ready() const;

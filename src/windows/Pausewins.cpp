@@ -1,7 +1,9 @@
 #include "windows/Pausewins.h"
 
+#include "app/FocusRing.h"
 #include "board/MainPage.h"
 #include "data/GameData.h"
+#include "display/GameButton.h"
 #include "runtime/Tween.h"
 #include "windows/FlowAds.h"
 
@@ -12,23 +14,43 @@ const MethodTable& Pausewins::methods() {
                                    {
                                        MethodTable::bind<&Pausewins::WindowsIn>("WindowsIn"),
                                        MethodTable::bind<&Pausewins::WindowsOut>("WindowsOut"),
+                                       MethodTable::bind<&Pausewins::ResumeKey>(FocusRing::BACK_KEY),
+                                       MethodTable::bind<&Pausewins::ResumeKey>(FocusRing::PAUSE_KEY),
+                                       MethodTable::bind<&Pausewins::NewGameHandle>(FocusRing::NEW_GAME_KEY),
                                    });
     return table;
 }
 
 void Pausewins::init() {
-    addLabel(UFont_link, Moretxt, "VIEW OUR OTHER GAME OR APP", 2, 0.9f);
+    moreLabel_ = ObjectRef(addLabel(UFont_link, Moretxt, MoreLabel, 2, 0.9f, MoretxtWidth));
+    if (SceneObject* line = moreLabel_.get())
+        line->setActive(false);
     WindowsBase::init();
 }
 
 void Pausewins::WindowsIn() {
-    if (FlowAds* badge = flowAds())
+    if (FlowAds* badge = flowAds()) {
         badge->ShowFlowAds(70, 220);
+        if (SceneObject* line = moreLabel_.get())
+            line->setActive(badge->shown());
+        if (badge->shown())
+            listen(badge->ImageButton, this, &Pausewins::badgeGone);
+    }
     if (MainPage* page = gamePage())
         page->SaveHighScore();
     listen(ReumseBtn, this, &Pausewins::PlayHandle);
     listen(MenuBtn, this, &Pausewins::MenuHandle);
     ready_ = true;
+}
+
+void Pausewins::badgeGone() {
+    if (SceneObject* line = moreLabel_.get())
+        line->setActive(false);
+}
+
+bool Pausewins::moreShown() const {
+    const SceneObject* line = moreLabel_.get();
+    return line && line->activeInHierarchy();
 }
 
 bool Pausewins::ready() const {
@@ -45,6 +67,18 @@ void Pausewins::MenuHandle() {
     Hide("menu");
 }
 
+void Pausewins::ResumeKey() {
+    if (ready())
+        PlayHandle();
+}
+
+void Pausewins::NewGameHandle() {
+    if (!ready())
+        return;
+    playClick();
+    Hide("new");
+}
+
 void Pausewins::MoreHandle() {
     playClick();
     GameData::ShowMoreGame();
@@ -58,9 +92,15 @@ void Pausewins::WindowsOut(const Value& Type) {
         page->ResumeHandle();
     else if (Type.asString() == "menu")
         page->MenuHandle();
+    else if (Type.asString() == "new")
+        page->NewGameHandle();
 }
 
 void Pausewins::Dispose() {
+    if (FlowAds* badge = flowAds())
+        if (badge->ImageButton)
+            badge->ImageButton->removeEventListener(Event::EVENT_MOUSE_UP,
+                                                    Listener::of(this, &Pausewins::badgeGone));
     WindowsBase::Dispose();
 }
 

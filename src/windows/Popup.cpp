@@ -1,5 +1,6 @@
 #include "windows/Popup.h"
 
+#include "app/FocusRing.h"
 #include "app/PageInterface.h"
 #include "runtime/Runtime.h"
 #include "windows/PopupElement.h"
@@ -16,7 +17,10 @@ namespace glint {
 
 const MethodTable& Popup::methods() {
     static const MethodTable table(&WindowsBase::methods(),
-                                   {MethodTable::bind<&Popup::WindowsOut>("WindowsOut")});
+                                   {
+                                       MethodTable::bind<&Popup::WindowsOut>("WindowsOut"),
+                                       MethodTable::bind<&Popup::CloseKey>(FocusRing::BACK_KEY),
+                                   });
     return table;
 }
 
@@ -77,6 +81,10 @@ void Popup::init(const std::vector<poppara>& popAry) {
 
 void Popup::DoButtonHandle(const std::string& Name) {
     Hide(Name);
+}
+
+void Popup::CloseKey() {
+    DoButtonHandle("close");
 }
 
 void Popup::WindowsOut(const Value& Type) {

@@ -42,6 +42,8 @@ public:
     // and plays the entrance. Game must be set first.
     void init(const std::vector<poppara>& popAry);
     void DoButtonHandle(const std::string& Name);
+    // The back key: as the popup's "close" button, which every popup has.
+    void CloseKey();
     void Dispose();
 
 protected:

@@ -1,5 +1,6 @@
 #include "windows/WindowsBase.h"
 
+#include "app/FocusRing.h"
 #include "app/GameControl.h"
 #include "app/PageInterface.h"
 #include "board/MainPage.h"
@@ -14,10 +15,14 @@
 namespace glint {
 
 const MethodTable& WindowsBase::methods() {
-    static const MethodTable table(nullptr, {
-                                                MethodTable::bind<&WindowsBase::WindowsIn>("WindowsIn"),
-                                                MethodTable::bind<&WindowsBase::WindowsOut>("WindowsOut"),
-                                            });
+    static const MethodTable table(nullptr,
+                                   {
+                                       MethodTable::bind<&WindowsBase::WindowsIn>("WindowsIn"),
+                                       MethodTable::bind<&WindowsBase::WindowsOut>("WindowsOut"),
+                                       MethodTable::bind<&WindowsBase::OnBackKey>(FocusRing::BACK_KEY),
+                                       MethodTable::bind<&WindowsBase::OnPauseKey>(FocusRing::PAUSE_KEY),
+                                       MethodTable::bind<&WindowsBase::OnNewGameKey>(FocusRing::NEW_GAME_KEY),
+                                   });
     return table;
 }
 
@@ -44,16 +49,26 @@ void WindowsBase::Dispose() {
     DisplayObject::Dispose();
 }
 
-void WindowsBase::addLabel(const Template* font, const ObjectRef& anchor, std::string_view text, int order,
-                           float scale) {
+SceneObject* WindowsBase::addLabel(const Template* font, const ObjectRef& anchor, std::string_view text,
+                                   int order, float scale, float widest) {
     SceneObject* parent = anchor.get();
     if (!font || !parent)
-        return;
+        return nullptr;
     SceneObject& label = parent->runtime().instantiate(*font, parent);
-    if (UFont* glyphs = label.get<UFont>()) {
-        glyphs->Scale = scale;
-        glyphs->init(0, text, "wins", order);
+    UFont* glyphs = label.get<UFont>();
+    if (!glyphs)
+        return &label;
+    glyphs->Scale = scale;
+    glyphs->init(0, text, "wins", order);
+    // The line starts at the label's origin: shrunk about it, it is moved back to stand centred.
+    if (widest > 0 && glyphs->Width > widest) {
+        const float shrink = widest / glyphs->Width;
+        const Vec3 scaleNow = label.localScale();
+        label.setLocalScale({scaleNow.x * shrink, scaleNow.y * shrink, scaleNow.z});
+        const Vec3 at = label.position();
+        label.setPosition({parent->position().x - widest * 0.5f, at.y, at.z});
     }
+    return &label;
 }
 
 SoundManage* WindowsBase::sound() const {

@@ -26,6 +26,12 @@ struct Template;
 // A subclass declares its own `void WindowsIn()` and `void WindowsOut(const Value& Type)` (Type.asString()
 // is the name given to Hide, "" for none) and binds them by those names in its method table; the base's
 // do nothing. The exit does not destroy the window: its opener disposes of it.
+//
+// A window stands under the page that opened it (or under the scene's root, or another window), where
+// FocusRing looks for it. While it is the front-most window, FocusRing hands it the keys (Escape and the
+// pad's B, P and Start, N) by calling FocusRing::BACK_KEY, PAUSE_KEY and NEW_GAME_KEY on its object. A window
+// that closes on the back key, say, binds its handler to FocusRing::BACK_KEY in its method table; the base's
+// do nothing.
 class WindowsBase : public AdapteInterface {
 public:
     static const MethodTable& methods();
@@ -45,13 +51,17 @@ public:
     void Dispose();
 
     // A bitmap-text label of the windows: an instance of `font` under `anchor`, its glyphs at `scale`, on
-    // the drawing layer "wins" at `order`. Nothing without a font or an anchor.
-    static void addLabel(const Template* font, const ObjectRef& anchor, std::string_view text, int order,
-                         float scale = 1);
+    // the drawing layer "wins" at `order`; made smaller, still centred on the anchor, where it would be
+    // wider than `widest` world units (0: however wide). Null without a font or an anchor.
+    static SceneObject* addLabel(const Template* font, const ObjectRef& anchor, std::string_view text,
+                                 int order, float scale = 1, float widest = 0);
 
 protected:
     void WindowsIn() {}
     void WindowsOut(const Value& /*Type*/) {}
+    void OnBackKey() {}
+    void OnPauseKey() {}
+    void OnNewGameKey() {}
 
     // The opener's controller's sound player, if any.
     SoundManage* sound() const;

@@ -5,7 +5,7 @@
 namespace glint {
 
 void newRecord::init() {
-    WindowsBase::addLabel(UFont_link, recordTxt, "New Record", LABEL_ORDER);
+    WindowsBase::addLabel(UFont_link, recordTxt, RecordLabel, LABEL_ORDER);
 }
 
 } // namespace glint

@@ -3,6 +3,8 @@
 #include "runtime/Component.h"
 #include "runtime/ObjectRef.h"
 
+#include <string>
+
 namespace glint {
 
 struct Template;
@@ -17,6 +19,8 @@ public:
     // Set in the badge's template.
     const Template* UFont_link = nullptr;
     ObjectRef recordTxt;
+    // The badge's words, from the scene.
+    std::string RecordLabel;
 
     void init();
 };

@@ -5,6 +5,9 @@
 #include "board/MainPage.h"
 #include "display/GameScoreScript.h"
 #include "display/UFont.h"
+#include "runtime/DesignFrame.h"
+#include "runtime/PictureRenderer.h"
+#include "scene/HelpScene.h"
 
 using namespace glint;
 
@@ -63,18 +66,20 @@ TEST_F(Pages, APageStartsWithTheCrossWhenSoundIsOff) {
     EXPECT_TRUE(page<HelpPage>()->SoundX->activeSelf());
 }
 
-TEST_F(Pages, TheHelpPageWritesItsEightLines) {
+TEST_F(Pages, TheHelpPageWritesALineOnEachAnchor) {
     go("HelpBtn");
     HelpPage* help = page<HelpPage>();
+    ASSERT_EQ(help->Txt.size(), HelpScene::LINES);
     for (std::size_t i = 0; i < help->Txt.size(); ++i) {
         SceneObject* anchor = help->Txt[i].get();
         ASSERT_EQ(anchor->children().size(), 1u);
-        SceneObject* line = anchor->children().front().get();
-        ASSERT_NE(line->get<UFont>(), nullptr);
-        EXPECT_GT(line->get<UFont>()->Width, 0) << i;
-        EXPECT_FLOAT_EQ(line->localScale().x, i == 0 ? 0.9f : 1.0f) << i;
+        const UFont* line = anchor->children().front()->get<UFont>();
+        ASSERT_NE(line, nullptr);
+        EXPECT_GT(line->Width, 0) << i;
+        // Scaled glyph by glyph, so that the advances shrink with the letters.
+        EXPECT_FLOAT_EQ(line->Scale, HelpScene::SCALE) << i;
+        EXPECT_FLOAT_EQ(line->object().localScale().x, 1.0f) << i;
     }
-    EXPECT_STREQ(HelpPage::HELP_TEXT[3], "A GROUP WITH AT LEAST 11 or");
 }
 
 TEST_F(Pages, OnInitRunsOncePerPage) {
@@ -100,4 +105,21 @@ TEST_F(Pages, FittingMovesTheMenuEveryTimeAndTheOtherPagesOnce) {
     high->Adaptation();
     EXPECT_FLOAT_EQ(high->BackButton->object().localPosition().y, back) << "moved once, on its first frame";
     ScreenAdaptation::clip_height = 0;
+}
+
+TEST_F(Pages, EveryTitleStandsBetweenTheJewelsOfItsPlate) {
+    // The plate is 400 design px wide, with a jewel over its outer 67 px at either end.
+    constexpr float INNER = (400 - 2 * 67) * DesignFrame::PX;
+    for (const char* button : {"", "HelpBtn", "BackButton", "HighBtn"}) {
+        if (*button)
+            go(button);
+        const SceneObject* plate = control().CurGameView->find("Title");
+        ASSERT_NE(plate, nullptr) << button;
+        const SceneObject* caption = plate->child("Caption");
+        ASSERT_NE(caption, nullptr);
+        const PictureRenderer* text = caption->get<PictureRenderer>();
+        ASSERT_NE(text, nullptr);
+        EXPECT_LE(text->width * caption->lossyScale().x, INNER) << text->material.mainTexture->name;
+        EXPECT_NEAR(caption->position().x, plate->position().x, 1e-4f);
+    }
 }

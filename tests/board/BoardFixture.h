@@ -92,6 +92,20 @@ protected:
         return out;
     }
 
+    // The same rows as the board's rules hold them; they agree with the jewels in the grid at every step.
+    std::vector<std::string> rules(int rows = DY) const {
+        std::vector<std::string> out;
+        const int first = rows > DY ? 0 : DY - rows;
+        const int last = rows > DY ? DY : DY - 1;
+        for (int r = first; r <= last; ++r) {
+            std::string line;
+            for (int c = 0; c < DX; ++c)
+                line += BoardText::code(page->board()->at(r, c));
+            out.push_back(line);
+        }
+        return out;
+    }
+
     static char code(const Block* b) { return BoardText::code(b); }
 
     Block* at(int row, int column) const {

@@ -72,8 +72,11 @@ TEST_F(FallMerge, FallingJewelsAndBombsLandExactlyOnTheirCellsWhateverTheFrameRa
         timeWhen([&] { return page->fallTimer->isRunning(); });
         EXPECT_EQ(page->fallingBlocks.size(), 2u) << "falling jewels are out of the grid";
         EXPECT_EQ(jewels(), 11);
-        while (page->isExploding && rt.time() < 20)
+        EXPECT_EQ(rules(6), grid(6)) << "nor are they on the rules' grid";
+        while (page->isExploding && rt.time() < 20) {
             frame(dt);
+            ASSERT_EQ(rules(6), grid(6)) << "each lands on both at once";
+        }
         EXPECT_EQ(grid(6), (std::vector<std::string>{"...........", "...........", "...........",
                                                      "C..........", "1..........", "12121212121"}));
         expectJewelsOnTheirCells();
@@ -203,6 +206,7 @@ TEST_F(FallMerge, TheBoardStaysLockedUntilTheLastSlidingColumnHasArrived) {
         ASSERT_FALSE(at(DY - 1, 3)->CanPress);
         at(DY - 1, 3)->onTouchBegan();
         frame();
+        ASSERT_EQ(rules(3), grid(3)) << "a sliding column is on neither grid until it arrives";
     }
     EXPECT_EQ(page->score(), 50) << "no press got through during the merge";
     EXPECT_EQ(played("ErrorClip"), 0);

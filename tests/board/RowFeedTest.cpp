@@ -254,6 +254,8 @@ TEST_F(RowFeed, TheGameOverDropDisposesEveryJewelThenOpensTheGameOverStep) {
     at(DY - 1, 3)->indexY = 0; // about to be pushed out of the top
     publicMethods::Set2AryBlock(page->blocks, 0, 3, at(DY - 1, 3), false);
     publicMethods::Set2AryBlock(page->blocks, DY - 1, 3, nullptr, false);
+    page->board()->set(0, 3, page->board()->at(DY - 1, 3));
+    page->board()->set(DY - 1, 3, BoardModel::EMPTY);
     page->lastRowTime -= page->timePerRow;
     untilRows(1);
     while (rising())
@@ -265,11 +267,14 @@ TEST_F(RowFeed, TheGameOverDropDisposesEveryJewelThenOpensTheGameOverStep) {
     runFor(0.3f);
     EXPECT_EQ(jewels(), dropping);
     EXPECT_FALSE(page->overWinsShown);
-    while (jewels() > 1)
+    while (jewels() > 1) {
         frame();
+        ASSERT_EQ(rules(DY + 1), grid(DY + 1)) << "a jewel that has left the screen leaves the rules' grid";
+    }
     EXPECT_FALSE(page->overWinsShown) << "not before the last one has gone";
     runFor(5);
     EXPECT_EQ(jewels(), 0);
+    EXPECT_EQ(rules(DY + 1), std::vector<std::string>(DY + 1, "..........."));
     EXPECT_EQ(page->dropNums, 0);
     EXPECT_TRUE(page->overWinsShown);
     EXPECT_EQ(objectsNamed("Exp_0") + objectsNamed("Exp_1") + objectsNamed("Exp_2"), 0)

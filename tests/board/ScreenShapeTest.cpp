@@ -1,4 +1,5 @@
 #include "app/GameControl.h"
+#include "app/GameStatics.h"
 #include "board/MainPage.h"
 #include "data/GameConfig.h"
 #include "data/GameData.h"
@@ -19,33 +20,6 @@
 namespace glint::test {
 namespace {
 
-// What fitting a screen changes for the whole process, as a fresh process has it; put back after each
-// screen.
-struct ScreenStatics {
-    int platform = GameData::Platform;
-    float width = ScreenAdaptation::width;
-    float height = ScreenAdaptation::height;
-    float maxRatio = ScreenAdaptation::maxRatio;
-    float clip = ScreenAdaptation::clip_height;
-    float offY = ScreenAdaptation::main_off_y;
-    int board = GameConfig::BHOLD_OFF_Y;
-    int preview = GameConfig::NBHOLD_OFF_Y;
-    float clipW = CoordinateSystem::Clip_width;
-    float clipH = CoordinateSystem::Clip_height;
-
-    void restore() const {
-        GameData::Platform = platform;
-        ScreenAdaptation::width = width;
-        ScreenAdaptation::height = height;
-        ScreenAdaptation::maxRatio = maxRatio;
-        ScreenAdaptation::clip_height = clip;
-        ScreenAdaptation::main_off_y = offY;
-        GameConfig::BHOLD_OFF_Y = board;
-        GameConfig::NBHOLD_OFF_Y = preview;
-        CoordinateSystem::Reinit(clipW, clipH);
-    }
-};
-
 // The lowest and highest world y that the pictures under `o` cover.
 struct Extent {
     float low = std::numeric_limits<float>::infinity();
@@ -61,9 +35,10 @@ struct Extent {
     }
 };
 
+// Fitting a screen changes process-wide state: each screen starts from what a fresh process has.
 struct ScreenShapes : ::testing::Test {
-    ScreenStatics saved;
-    ~ScreenShapes() override { saved.restore(); }
+    ScreenShapes() { test::ProcessState::reset(); }
+    ~ScreenShapes() override { test::ProcessState::reset(); }
 };
 
 TEST_F(ScreenShapes, TheTimeBarAndThePreviewStripStayOnTheScreenAndApart) {
@@ -82,7 +57,7 @@ TEST_F(ScreenShapes, TheTimeBarAndThePreviewStripStayOnTheScreenAndApart) {
     for (const auto& s : screens) {
         SCOPED_TRACE(std::to_string(s.width) + " x " + std::to_string(s.height) +
                      (s.platform == GameConfig::IPHONE ? " iphone" : " android"));
-        saved.restore();
+        test::ProcessState::reset();
         GameData::setStore(nullptr);
         GameData::Init = false;
         GameData::IsDebug = false;

@@ -25,9 +25,8 @@ public:
     void ShowWindows(const std::string& title, const std::string& content) override {
         calls.push_back("ShowWindows " + title + "/" + content);
     }
-    void SubmitScoreAuto(int index) override {
-        calls.push_back("SubmitScoreAuto " + std::to_string(index) + " best " +
-                        std::to_string(GameData::getHighScore(index)));
+    void SubmitScoreAuto(int index, int best) override {
+        calls.push_back("SubmitScoreAuto " + std::to_string(index) + " best " + std::to_string(best));
     }
     void RequestGameData() override { calls.push_back("RequestGameData"); }
     void GetNetWorkState() override { calls.push_back("GetNetWorkState"); }
@@ -490,6 +489,24 @@ TEST_F(GameDataTest, TheLevelListsThatNothingFillsGiveZero) {
     EXPECT_EQ(GameData::getScoreOflevel(2), 80);
     EXPECT_EQ(GameData::getScoreOflevel(3), 0);
     GameData::levelScoreAry.clear();
+}
+
+TEST_F(GameDataTest, ThePlayersNameIsThreeToTwelveLettersAndDigitsOrNone) {
+    EXPECT_EQ(GameData::playerName(), "") << "none chosen";
+    const struct {
+        const char* name;
+        bool taken;
+    } names[] = {
+        {"Ann", true},    {"ABCDEFGH1234", true},  {"x9Z", true}, {"AB", false},   {"ABCDEFGH12345", false},
+        {"ANN A", false}, {"\xc3\x89MILE", false}, {"", false},   {"ann-1", false}};
+    for (const auto& c : names) {
+        prefs->setString("PlayerName", "Before");
+        EXPECT_EQ(GameData::savePlayerName(c.name), c.taken) << c.name;
+        EXPECT_EQ(GameData::playerName(), c.taken ? c.name : "Before") << c.name;
+    }
+    // A stored text that is no name (another program's, an earlier fault) counts as none.
+    prefs->setString("PlayerName", "a b");
+    EXPECT_EQ(GameData::playerName(), "");
 }
 
 } // namespace

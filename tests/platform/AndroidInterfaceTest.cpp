@@ -35,7 +35,7 @@ TEST_F(AndroidInterfaceTest, EveryCommandReachesThePhoneWithItsExactStringsUnles
     const std::vector<std::tuple<Op, std::string, std::string>> table = {
         {[](AndroidInterface& b) { b.ShowMoreGame(); }, "MoreGame", "vesk"},
         {[](AndroidInterface& b) { b.ShowLeaderBoard(); }, "ShowLeaderBoard", "vesk"},
-        {[](AndroidInterface& b) { b.SubmitScoreAuto(0); }, nul, "1500"},
+        {[](AndroidInterface& b) { b.SubmitScoreAuto(0, GameData::getHighScore(0)); }, nul, "1500"},
         {[](AndroidInterface& b) { b.OpenGooglePlay("com.example.tui"); }, "OpenGooglePlay",
          "com.example.tui"},
         {[](AndroidInterface& b) { b.TostMessage("Saved"); }, "TostMessage", "Saved"},
@@ -78,20 +78,20 @@ TEST_F(AndroidInterfaceTest, EveryCommandReachesThePhoneWithItsExactStringsUnles
 TEST_F(AndroidInterfaceTest, SubmitScoreAutoHandsOverOnlyANewBestScore) {
     GameData::SaveDataToServer(); // nothing pending
     GameData::CanSubmitToServer[0] = false;
-    android().SubmitScoreAuto(0);
+    android().SubmitScoreAuto(0, GameData::getHighScore(0));
     EXPECT_TRUE(commands().empty()) << "no best score yet";
     EXPECT_FALSE(GameData::CanSubmitToServer[0]);
     EXPECT_EQ(GameData::SubmitHighScore[0], 0);
 
     GameData::saveHighSore(0, 1200, false);
-    android().SubmitScoreAuto(0);
+    android().SubmitScoreAuto(0, GameData::getHighScore(0));
     ASSERT_EQ(received().size(), 1u);
     EXPECT_EQ(received()[0], std::make_pair(AndroidInterface::SUBMIT_SCORE_COMMAND, std::string("1200")));
     EXPECT_EQ(GameData::SubmitHighScore[0], 1200);
     EXPECT_TRUE(GameData::CanSubmitToServer[0]);
 
     GameData::CanSubmitToServer[0] = false;
-    android().SubmitScoreAuto(0);
+    android().SubmitScoreAuto(0, GameData::getHighScore(0));
     EXPECT_EQ(received().size(), 1u) << "1200 went already";
     EXPECT_FALSE(GameData::CanSubmitToServer[0]);
 
@@ -101,7 +101,7 @@ TEST_F(AndroidInterfaceTest, SubmitScoreAutoHandsOverOnlyANewBestScore) {
     EXPECT_EQ(GameData::SubmitHighScore[0], 1500);
     EXPECT_TRUE(GameData::CanSubmitToServer[0]);
 
-    android().SubmitScoreAuto(5); // not a score type
+    android().SubmitScoreAuto(5, GameData::getHighScore(5)); // not a score type
     EXPECT_EQ(received().size(), 2u);
 }
 

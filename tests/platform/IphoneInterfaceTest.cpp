@@ -33,7 +33,7 @@ TEST_F(IphoneInterfaceTest, InitMakesTheGameCenterFromItsTemplateOrPlain) {
 TEST_F(IphoneInterfaceTest, SubmitScoreAutoRecordsANewBestScoreAndSendsNothing) {
     IphoneInterface& uninitialised = rt().create("other").add<IphoneInterface>();
     GameData::saveHighSore(0, 1500, false);
-    uninitialised.SubmitScoreAuto(0);
+    uninitialised.SubmitScoreAuto(0, GameData::getHighScore(0));
     EXPECT_EQ(GameData::SubmitHighScore[0], 0) << "no Game Center before init";
 
     IphoneInterface& phone = iphone();
@@ -43,7 +43,7 @@ TEST_F(IphoneInterfaceTest, SubmitScoreAutoRecordsANewBestScoreAndSendsNothing) 
     EXPECT_EQ(rt().find(DesktopActivity::OBJECT_NAME), nullptr) << "no phone was reached";
 
     GameData::CanSubmitToServer[0] = false;
-    phone.SubmitScoreAuto(0);
+    phone.SubmitScoreAuto(0, GameData::getHighScore(0));
     EXPECT_FALSE(GameData::CanSubmitToServer[0]) << "1500 went already";
 }
 

@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <optional>
 #include <sstream>
 
 namespace glint {
@@ -233,6 +235,26 @@ TEST_F(PhoneInterfaceTest, TheUploadSendsItsFieldsInOrderAndAFailedOneIsNotRepea
     EXPECT_FALSE(GameData::CanSubmitToServer[0]);
     EXPECT_FALSE(GameConfig::GemChange);
     EXPECT_EQ(GameData::NetAvailable, net);
+}
+
+TEST_F(PhoneInterfaceTest, TheUploadCarriesTheLeaderboardNameOnceOneIsChosen) {
+    startServer();
+    startRun();
+    GameData::saveHighSore(0, 1500, true);
+    GameData::SaveDataToServer();
+    ASSERT_TRUE(settle());
+    ASSERT_TRUE(GameData::savePlayerName("Anna7"));
+    GameData::SaveDataToServer();
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(received().size(), 2u);
+    const auto field = [](const Fields& fields, const std::string& name) {
+        const auto it =
+            std::find_if(fields.begin(), fields.end(), [&](const auto& f) { return f.first == name; });
+        return it == fields.end() ? std::optional<std::string>() : std::optional(it->second);
+    };
+    EXPECT_EQ(field(received()[0], "PlayerName"), std::nullopt) << "no name before one is chosen";
+    EXPECT_EQ(field(received()[1], "PlayerName"), "Anna7");
+    EXPECT_EQ(received()[1].back().first, "PlayerName") << "after the fields the phones send";
 }
 
 TEST_F(PhoneInterfaceTest, TheAddressTakesThePortWithOrWithoutTheFinalSlash) {

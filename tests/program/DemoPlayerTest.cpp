@@ -102,7 +102,7 @@ TEST(GameProbe, DescribesTheBoardAndTheStateOfTheGame) {
     rt.log().setSink(nullptr);
     EXPECT_FALSE(GameProbe::board(rt).has_value());
     EXPECT_EQ(GameProbe::state(rt),
-              "page=- score=- level=- best=- rows=- colours=- paused=- over=- locked=-");
+              "page=- score=- level=- best=- rows=- colours=- paused=- over=- locked=- window=- focus=-");
     EXPECT_EQ(GameProbe::prefs(), "");
 
     GameScene::build(rt);
@@ -122,16 +122,15 @@ TEST(GameProbe, DescribesTheBoardAndTheStateOfTheGame) {
     EXPECT_EQ(board, expected);
     EXPECT_EQ(std::count(board.begin(), board.end(), '\n'), 14);
     EXPECT_EQ(GameProbe::state(rt),
-              "page=2 score=0 level=1 best=0 rows=0 colours=3 paused=0 over=0 locked=0");
+              "page=2 score=0 level=1 best=0 rows=0 colours=3 paused=0 over=0 locked=0 window=- focus=-");
 
-    // Bombs print as letters.
-    Block* b = publicMethods::Get2AryBlock(page->blocks, 12, 0, false, nullptr);
-    b->setBomb(GameConfig::RowBomb_Color);
-    EXPECT_EQ(GameProbe::board(rt)->at(12 * 12), 'R');
-    b->setBomb(GameConfig::ColBomb_Color);
-    EXPECT_EQ(GameProbe::board(rt)->at(12 * 12), 'C');
-    b->setBomb(GameConfig::Bomb_Color);
-    EXPECT_EQ(GameProbe::board(rt)->at(12 * 12), 'B');
+    // Bombs print as letters: the board's rules hold them.
+    for (const auto& [code, letter] :
+         {std::pair{GameConfig::RowBomb_Color, 'R'}, std::pair{GameConfig::ColBomb_Color, 'C'},
+          std::pair{GameConfig::Bomb_Color, 'B'}}) {
+        page->board()->set(12, 0, code);
+        EXPECT_EQ(GameProbe::board(rt)->at(12 * 12), letter);
+    }
     page->isExploding = true;
     EXPECT_NE(GameProbe::state(rt).find("locked=1"), std::string::npos);
 }

@@ -61,9 +61,10 @@ struct Online : glint::test::ProgramFixture {
     std::string play(const std::string& script, int seed, std::string* log = nullptr,
                      const std::string& address = "") {
         std::ofstream(dir / "script.txt") << script;
+        // The store pages it opens are recorded, not opened.
         const std::string command =
-            PROGRAM + " --headless --seed " + std::to_string(seed) + " --data-dir " +
-            (dir / "data").string() + " --server " +
+            "GLINTFALL_URL_LOG=" + (dir / "urls.txt").string() + " " + PROGRAM + " --headless --seed " +
+            std::to_string(seed) + " --data-dir " + (dir / "data").string() + " --server " +
             (address.empty() ? "http://127.0.0.1:" + std::to_string(iconPort) + "/" : address) +
             " --server-port " + std::to_string(server->port()) + " --script " +
             (dir / "script.txt").string() + " 2>" + (dir / "err.txt").string();
@@ -106,9 +107,11 @@ TEST_F(Online, RegistersFirstThenReadsTheConfigurationThenPromotesTheApp) {
              SEED, &log);
     EXPECT_FALSE(has(out, "error: no")) << out;
     EXPECT_TRUE(has(out, "com.example.tile_tui=1\n")) << out;
-    EXPECT_TRUE(has(log, "OpenGooglePlay \"com.example.tile\"")) << log;
     EXPECT_TRUE(has(out, "com.example.flow_flowtui=1\n")) << "the badge opened its app: " << out;
-    EXPECT_TRUE(has(log, "OpenGooglePlay \"com.example.flow\"")) << log;
+    EXPECT_EQ(
+        read(dir / "urls.txt"),
+        "https://glintfall.example/apps/com.example.tile\nhttps://glintfall.example/apps/com.example.flow\n");
+    EXPECT_EQ(log, "") << "nothing went wrong, so nothing is said";
     EXPECT_TRUE(has(read(dir / "data" / "Resources" / "tile.png"), "PNG")) << "the icon is cached";
 }
 

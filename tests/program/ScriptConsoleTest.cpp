@@ -28,6 +28,8 @@ public:
     void update() override {
         if (runtime().keyPressed("escape"))
             events.push_back("escape@" + std::to_string(runtime().frame()));
+        if (!runtime().typedText().empty())
+            events.push_back("typed '" + runtime().typedText() + "'@" + std::to_string(runtime().frame()));
     }
     void onApplicationPause(bool paused) override { events.push_back(paused ? "pause" : "resume"); }
     void onApplicationQuit() override { events.push_back("quit"); }
@@ -137,6 +139,12 @@ TEST_F(Console, KeysAndApplicationSteps) {
     EXPECT_EQ(code, 0);
 }
 
+TEST_F(Console, TypeHandsTheRestOfTheLineToTheKeyboardForOneFrame) {
+    run("type Anna 2\ntype  x  # the comment is not typed\nwait 0.1\n");
+    EXPECT_EQ(watcher->events, (std::vector<std::string>{"typed 'Anna 2'@1", "typed 'x'@2", "quit"}));
+    EXPECT_EQ(code, 0);
+}
+
 TEST_F(Console, TheEndOfTheScriptAlsoQuitsOnce) {
     run("wait 0.1\n");
     EXPECT_EQ(watcher->events, (std::vector<std::string>{"quit"}));
@@ -146,11 +154,14 @@ TEST_F(Console, ProbesPrintWhatTheGameSays) {
     hooks.state = [] { return "page=2 score=150"; };
     hooks.prefs = [] { return "a=1\nb=x"; };
     hooks.board = [] { return std::optional<std::string>("..0\n.12\nnext 012"); };
-    EXPECT_EQ(run("state\nprefs\nboard\n"), "page=2 score=150\na=1\nb=x\n..0\n.12\nnext 012\n");
+    hooks.leaderboard = [] { return std::optional<std::string>("name ANNA\nstatus PLAYERS 2\n"); };
+    EXPECT_EQ(run("state\nprefs\nboard\nleaderboard\n"),
+              "page=2 score=150\na=1\nb=x\n..0\n.12\nnext 012\nname ANNA\nstatus PLAYERS 2\n");
     out.str("");
     hooks.board = [] { return std::optional<std::string>(); };
+    hooks.leaderboard = [] { return std::optional<std::string>(); };
     hooks.prefs = [] { return ""; };
-    EXPECT_EQ(run("board\nprefs\n"), "error: no board\n");
+    EXPECT_EQ(run("board\nprefs\nleaderboard\n"), "error: no board\nerror: no leaderboard\n");
     EXPECT_EQ(code, 0);
 }
 
@@ -188,7 +199,8 @@ TEST_F(Console, BadLinesSayErrorAndExitWithTwo) {
                            "board 1",    "background 1",
                            "quit now",   "WAIT 1",
                            "wait 86401", "key frob",
-                           "key \x01",   "screenshot shot.txt"};
+                           "key \x01",   "screenshot shot.txt",
+                           "type",       "leaderboard 1"};
     for (const char* line : lines) {
         out.str("");
         const std::string text = run(std::string(line) + "\nstate\n");

@@ -66,6 +66,8 @@ TEST(RuntimeDue, NextDueInSaysWhenAFrameHasSomethingToDo) {
         {"one that overrides an update below that", [](Runtime&, SceneObject& o) { o.add<Restless>(); }, 0},
         {"a press", [](Runtime& rt, SceneObject&) { rt.pointerDown(1, 1); }, 0, true},
         {"a key", [](Runtime& rt, SceneObject&) { rt.keyDown("escape"); }, 0, true},
+        {"a gamepad button", [](Runtime& rt, SceneObject&) { rt.padDown("a"); }, 0, true},
+        {"the pointer leaving", [](Runtime& rt, SceneObject&) { rt.pointerLeave(); }, 0, true},
         {"a post", [](Runtime& rt, SceneObject&) { rt.post([] {}); }, 0, true},
     };
     for (const Case& c : cases) {

@@ -148,3 +148,67 @@ TEST_F(TouchScene, ATouchAreaWithALayerOfItsOwnStandsThereWithoutAPicture) {
     EXPECT_EQ(board.events.size(), 2u);
     EXPECT_EQ(stopped.events, (std::vector<std::string>{"began", "ended"}));
 }
+
+// The draw list and the touches follow renderers and areas made, moved to another layer, switched off and
+// destroyed while the game runs, and layer names given again, frame after frame.
+TEST_F(TouchScene, TheDrawListFollowsRenderersThatComeGoAndMoveMidGame) {
+    auto names = [&] {
+        std::vector<std::string> out;
+        for (const PictureRenderer* r : rt.drawList())
+            out.push_back(r->object().name());
+        return out;
+    };
+    using Names = std::vector<std::string>;
+    button("a", 0, 0, "Block", 0);
+    button("b", 0, 0, "UI", 0);
+    rt.step();
+    EXPECT_EQ(names(), (Names{"a", "b"}));
+
+    TouchLog& c = button("c", 0, 0, "Block", 1);
+    rt.step();
+    EXPECT_EQ(names(), (Names{"a", "c", "b"}));
+
+    auto& cPicture = *c.object().get<PictureRenderer>();
+    cPicture.sortingLayer = "UI";
+    cPicture.order = 1;
+    rt.step();
+    EXPECT_EQ(names(), (Names{"a", "b", "c"}));
+    cPicture.order = -1;
+    EXPECT_EQ(names(), (Names{"a", "c", "b"}));
+
+    // A second picture on one object, keys alike: both, in component order.
+    SceneObject& a = *rt.find("a");
+    a.add<PictureRenderer>(&pixel, 1.0f, 1.0f).sortingLayer = "Block";
+    a.get<PictureRenderer>()->enabled = false;
+    EXPECT_EQ(names(), (Names{"a", "c", "b"}));
+    a.get<PictureRenderer>()->enabled = true;
+    EXPECT_EQ(names(), (Names{"a", "a", "c", "b"}));
+
+    rt.setSortingLayers({"Default", "UI", "Block"});
+    EXPECT_EQ(names(), (Names{"c", "b", "a", "a"}));
+
+    SceneObject& holder = rt.create("holder");
+    c.object().setParent(&holder);
+    holder.setActive(false);
+    EXPECT_EQ(names(), (Names{"b", "a", "a"}));
+    holder.setActive(true);
+    EXPECT_EQ(names(), (Names{"c", "b", "a", "a"}));
+
+    // The top-most area takes the press; once it is destroyed, the next one does, without the freed area.
+    rt.pointerDown(240, 400);
+    rt.pointerUp(240, 400);
+    rt.step();
+    EXPECT_EQ(a.get<TouchLog>()->events, (std::vector<std::string>{"began", "ended"}));
+    a.destroy();
+    EXPECT_EQ(names(), (Names{"c", "b"}));
+    rt.step();
+    EXPECT_EQ(names(), (Names{"c", "b"}));
+    rt.pointerDown(240, 400);
+    rt.pointerUp(240, 400);
+    rt.step();
+    EXPECT_EQ(rt.find("b")->get<TouchLog>()->events, (std::vector<std::string>{"began", "ended"}));
+    holder.destroy();
+    rt.step();
+    EXPECT_EQ(names(), (Names{"b"}));
+    EXPECT_EQ(rt.hitTest(240, 400), rt.find("b")->get<TouchArea>());
+}

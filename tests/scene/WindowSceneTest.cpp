@@ -31,11 +31,11 @@ struct WindowScene : test::FreshProcessState, ::testing::Test {
         return rt.instantiate(*t);
     }
 
-    // Every picture under `o` exists as a file, or is text the glyph painter draws.
+    // Every picture under `o` exists as a file, is text the glyph painter draws, or carries its pixels.
     void picturesExist(const SceneObject& o) {
         if (const auto* r = o.get<PictureRenderer>(); r && r->material.mainTexture) {
             const std::string& source = r->material.mainTexture->source;
-            if (!source.starts_with("glyph:")) {
+            if (!source.starts_with("glyph:") && !r->material.mainTexture->bitmap) {
                 EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(GLINT_SOURCE_ASSETS) / source))
                     << source;
             }

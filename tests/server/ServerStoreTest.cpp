@@ -6,6 +6,7 @@
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <atomic>
@@ -22,7 +23,7 @@ using test::PostgresCluster;
 using test::TempDir;
 using Entries = std::vector<std::pair<std::string, std::string>>;
 
-ServerStore::Device device(const std::string& id, int score, int gems) {
+ServerStore::Device device(const std::string& id, int score, int gems, const std::string& name = "") {
     return {.phoneId = id,
             .phoneType = "android",
             .ratio = "480x800",
@@ -31,7 +32,8 @@ ServerStore::Device device(const std::string& id, int score, int gems) {
             .bestScore = score,
             .gems = gems,
             .starData = "1",
-            .scoreData = "1"};
+            .scoreData = "1",
+            .playerName = name};
 }
 
 enum class Backend { Sqlite, Postgres };
@@ -150,6 +152,38 @@ TEST_P(ServerStoreTest, ConcurrentCallsFromManyThreadsResolveInTheDatabase) {
     EXPECT_EQ(stores[1]->configEntries().size(), 1U);
 }
 
+TEST_P(ServerStoreTest, KeepsThePlayersNameUntilAnotherIsSent) {
+    const std::unique_ptr<ServerStore> store = open();
+    store->saveScore(device("p", 100, 0));
+    EXPECT_EQ(store->device("p")->playerName, "") << "no name chosen yet";
+    store->saveScore(device("p", 200, 0, "ANNA"));
+    store->saveScore(device("p", 150, 0)); // an upload without a name keeps the one chosen
+    EXPECT_EQ(store->device("p"), device("p", 200, 0, "ANNA"));
+    store->saveScore(device("p", 150, 0, "ANNA2"));
+    EXPECT_EQ(store->device("p")->playerName, "ANNA2");
+    EXPECT_TRUE(store->addDevice(device("q", 0, 0, "BOB")));
+    EXPECT_EQ(store->device("q")->playerName, "BOB");
+}
+
+TEST_P(ServerStoreTest, StandingsHoldTheBestDevicesAndHowManyHoldEachScore) {
+    const std::unique_ptr<ServerStore> store = open();
+    EXPECT_TRUE(store->standings(3).top.empty()) << "an empty board";
+    EXPECT_TRUE(store->standings(3).scores.empty());
+    store->addDevice(device("none", 0, 0, "ZERO")); // registered, never scored: not on the board
+    store->saveScore(device("p-b", 1500, 0, "BEA"));
+    store->saveScore(device("p-a", 1500, 0, "AL"));
+    store->saveScore(device("p-c", 900, 0));
+    store->saveScore(device("p-d", 300, 0, "DEE"));
+    store->saveScore(device("p-e", 900, 0, "EVE"));
+    const ServerStore::Standings standings = store->standings(3);
+    using Ranked = ServerStore::Ranked;
+    // An equal score in the order of the phone ids.
+    EXPECT_EQ(standings.top,
+              (std::vector<Ranked>{{"p-a", "AL", 1500}, {"p-b", "BEA", 1500}, {"p-c", "", 900}}));
+    EXPECT_EQ(standings.scores, (std::vector<std::pair<int, long long>>{{1500, 2}, {900, 2}, {300, 1}}));
+    EXPECT_EQ(store->standings(10).top.size(), 5U);
+}
+
 TEST_P(ServerStoreTest, ADatabaseThatCannotBeReachedThrowsWithTheReason) {
     where = GetParam() == Backend::Sqlite ? (dir / "missing" / "s.db").string()
                                           : "postgresql:///glint?host=" + (dir / "missing").string();
@@ -216,12 +250,61 @@ TEST(PostgresStore, RefusesASchemaNewerThanItKnowsAndLeavesItAlone) {
         PostgresStore store(uri, log);
         FAIL() << "opened a database of schema 99";
     } catch (const std::runtime_error& e) {
-        EXPECT_NE(std::string(e.what()).find("version 99, newer than this server's 1"), std::string::npos)
+        EXPECT_NE(std::string(e.what()).find("version 99, newer than this server's " +
+                                             std::to_string(PostgresStore::SCHEMA_VERSION)),
+                  std::string::npos)
             << e.what();
     }
     EXPECT_EQ(schemaVersions(uri, "max(version)"), 99);
-    PostgresConnection(uri).execute("UPDATE schema_version SET version = 1");
+    PostgresConnection(uri).execute("UPDATE schema_version SET version = " +
+                                    std::to_string(PostgresStore::SCHEMA_VERSION));
     EXPECT_EQ(PostgresStore(uri, log).device("p"), device("p", 10, 1));
+}
+
+// The tables as the first released server made them, with one device that has scored.
+constexpr const char* FIRST_SQLITE_SCHEMA = R"(
+CREATE TABLE devices (phone_id TEXT PRIMARY KEY, phone_type TEXT NOT NULL, ratio TEXT NOT NULL,
+    phone_name TEXT NOT NULL, emails TEXT NOT NULL, best_score INTEGER NOT NULL, gems INTEGER NOT NULL,
+    star_data TEXT NOT NULL, score_data TEXT NOT NULL);
+CREATE TABLE config (key TEXT PRIMARY KEY, value TEXT NOT NULL);
+INSERT INTO devices VALUES ('p', 'android', '480x800', 'n', 'e', 700, 3, '1', '1');
+)";
+constexpr const char* FIRST_POSTGRES_SCHEMA = R"(
+CREATE TABLE schema_version (version integer NOT NULL);
+INSERT INTO schema_version VALUES (1);
+CREATE TABLE devices (phone_id bytea PRIMARY KEY, phone_type bytea NOT NULL, ratio bytea NOT NULL,
+    phone_name bytea NOT NULL, emails bytea NOT NULL, best_score integer NOT NULL, gems integer NOT NULL,
+    star_data bytea NOT NULL, score_data bytea NOT NULL);
+CREATE TABLE config (key bytea PRIMARY KEY, value bytea NOT NULL);
+INSERT INTO devices VALUES ('p', 'android', '480x800', 'n', 'e', 700, 3, '1', '1');
+)";
+
+TEST(ServerStoreMigration, AnEarlierServersDataGainsNamesAndKeepsItsDevices) {
+    TempDir dir;
+    const std::string file = (dir / "s.db").string();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, FIRST_SQLITE_SCHEMA, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    const std::string uri = PostgresCluster::shared().createDatabase();
+    PostgresConnection(uri).execute(FIRST_POSTGRES_SCHEMA);
+
+    std::ostringstream log;
+    for (const std::string& where : {file, uri}) {
+        SCOPED_TRACE(where);
+        // Twice: a migrated store opens again as it is.
+        for (int opening = 0; opening < 2; ++opening) {
+            const std::unique_ptr<ServerStore> store = ServerStore::open(where, log);
+            EXPECT_EQ(store->device("p"), device("p", 700, 3));
+            EXPECT_EQ(store->standings(10).top, (std::vector<ServerStore::Ranked>{{"p", "", 700}}));
+        }
+        const std::unique_ptr<ServerStore> store = ServerStore::open(where, log);
+        store->saveScore(device("p", 800, 3, "ANNA"));
+        EXPECT_EQ(store->device("p"), device("p", 800, 3, "ANNA"));
+    }
+    EXPECT_EQ(schemaVersions(uri, "max(version)"), PostgresStore::SCHEMA_VERSION);
+    EXPECT_EQ(schemaVersions(uri, "count(*)"), 1);
+    EXPECT_EQ(log.str(), "");
 }
 
 TEST(PostgresStore, ReconnectsAfterADroppedConnectionWithOneLogLine) {

@@ -128,6 +128,11 @@ TEST_F(SyncServiceTest, MalformedPostsGetAJsonErrorAndChangeNothing) {
         "synctype=updatedata&appId=22&phoneType=android&phoneId=p&score=5",
         "synctype=updatedata&appId=22&appId=22&phoneType=android&phoneId=p",
         "synctype=updatedata&appId=22&phoneType=android&phoneId=%",
+        upload("p", 5, 0) + "&PlayerName=AB",
+        upload("p", 5, 0) + "&PlayerName=ABCDEFGHIJKLM",
+        upload("p", 5, 0) + "&PlayerName=ANN+A",
+        upload("p", 5, 0) + "&PlayerName=%C3%89MILE",
+        upload("p", 5, 0) + "&PlayerName=ANNA%00",
     };
     for (const std::string& body : bad) {
         const json reply = post(body, 400);
@@ -135,6 +140,17 @@ TEST_F(SyncServiceTest, MalformedPostsGetAJsonErrorAndChangeNothing) {
         EXPECT_TRUE(reply["error_type"].is_number_integer()) << body;
     }
     EXPECT_FALSE(store.device("p"));
+}
+
+TEST_F(SyncServiceTest, AnUploadCarriesThePlayersNameWhenOneWasChosen) {
+    post(upload("p1", 100, 0));
+    EXPECT_EQ(store.device("p1")->playerName, "");
+    post(upload("p1", 100, 0) + "&PlayerName=Ann");
+    EXPECT_EQ(store.device("p1")->playerName, "Ann");
+    post(upload("p1", 100, 0) + "&PlayerName=");
+    EXPECT_EQ(store.device("p1")->playerName, "Ann") << "an empty name keeps the one chosen";
+    post(upload("p1", 100, 0) + "&PlayerName=ABCDEFGH1234");
+    EXPECT_EQ(store.device("p1")->playerName, "ABCDEFGH1234");
 }
 
 TEST_F(SyncServiceTest, ADeviceWithoutAnIdIsAnsweredButNothingIsKept) {

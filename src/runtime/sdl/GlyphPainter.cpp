@@ -42,6 +42,18 @@ void applyGradient(SDL_Surface* fill, int capTop, int capHeight, std::uint32_t t
     }
     SDL_UnlockSurface(fill);
 }
+
+// Where the pen stands in a rendered text: a first letter that reaches left of its pen widens the surface
+// on the left.
+int penOffset(TTF_Font* font, const std::string& text) {
+    if (text.empty())
+        return 0;
+    int minx = 0, maxx, miny, maxy, advance;
+    if (TTF_GlyphMetrics32(font, static_cast<unsigned char>(text.front()), &minx, &maxx, &miny, &maxy,
+                           &advance) != 0)
+        return 0;
+    return std::max(0, -minx);
+}
 } // namespace
 
 struct GlyphPainter::Font {
@@ -126,7 +138,7 @@ SDL_Surface* GlyphPainter::paint(std::string_view styleName, std::string_view te
         SDL_FreeSurface(fill);
         fill = TTF_RenderUTF8_Blended(f->ttf, str.c_str(), SDL_Colour{255, 255, 255, 255});
         const float widest = static_cast<float>(width) / MAX_SQUEEZE;
-        if (!fill || static_cast<float>(fill->w + 2 * outline) <= widest)
+        if (!fill || style.atPen || static_cast<float>(fill->w + 2 * outline) <= widest)
             break;
         cap *= widest / static_cast<float>(fill->w + 2 * outline);
     }
@@ -144,12 +156,14 @@ SDL_Surface* GlyphPainter::paint(std::string_view styleName, std::string_view te
     // Drawn at its natural width, then squeezed into the box when wider.
     const int natural = fill->w + 2 * outline;
     SDL_Surface* target =
-        natural > width ? SDL_CreateRGBSurfaceWithFormat(0, natural, height, 32, SDL_PIXELFORMAT_ARGB8888)
-                        : canvas;
+        natural > width && !style.atPen
+            ? SDL_CreateRGBSurfaceWithFormat(0, natural, height, 32, SDL_PIXELFORMAT_ARGB8888)
+            : canvas;
     if (!target)
         target = canvas;
-    // Centre the capitals, not the font's line box, so that letters and digits sit mid-box.
-    const int fillX = (target->w - fill->w) / 2;
+    // Centre the capitals, not the font's line box, so that letters and digits sit mid-box; or put the pen
+    // one outline in from the left, where the layout expects it whatever the box's width.
+    const int fillX = style.atPen ? outline + penOffset(f->ttf, str) : (target->w - fill->w) / 2;
     const int fillY = (height - capHeight) / 2 - capTop;
     if (rim) {
         SDL_SetSurfaceBlendMode(rim, SDL_BLENDMODE_NONE);

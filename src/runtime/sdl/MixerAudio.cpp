@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <string_view>
 
 #if GLINT_HAVE_ALSA
@@ -125,23 +124,60 @@ Mix_Chunk* MixerAudio::chunk(const AudioClip& clip) {
     }
     if (clip.samples.empty() || clip.sampleRate <= 0)
         return nullptr;
-    SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, 1, clip.sampleRate, format_, static_cast<Uint8>(channels_),
-                          rate_) < 0)
+    std::vector<std::uint8_t> pcm = convert(clip);
+    if (pcm.empty())
         return nullptr;
-    const std::size_t bytes = clip.samples.size() * sizeof(std::int16_t);
-    std::vector<std::uint8_t> pcm(bytes * static_cast<std::size_t>(std::max(1, cvt.len_mult)));
-    std::memcpy(pcm.data(), clip.samples.data(), bytes);
-    cvt.buf = pcm.data();
-    cvt.len = static_cast<int>(bytes);
-    if (cvt.needed && SDL_ConvertAudio(&cvt) != 0)
-        return nullptr;
-    pcm.resize(cvt.needed ? static_cast<std::size_t>(cvt.len_cvt) : bytes);
     Mix_Chunk* made = Mix_QuickLoad_RAW(pcm.data(), static_cast<Uint32>(pcm.size()));
     if (!made)
         return nullptr;
     clips_.emplace(&clip, Converted{clip.version, std::move(pcm), made});
     return made;
+}
+
+std::vector<std::uint8_t> MixerAudio::convert(const AudioClip& clip) const {
+    // Through a stream, a piece at a time, into a buffer of the converted size: converting in place would
+    // need the clip's size times SDL's worst-case growth, several times what the tune comes to.
+    SDL_AudioStream* stream =
+        SDL_NewAudioStream(AUDIO_S16SYS, 1, clip.sampleRate, format_, static_cast<Uint8>(channels_), rate_);
+    if (!stream)
+        return {};
+    const std::size_t frameBytes = SDL_AUDIO_BITSIZE(format_) / 8 * static_cast<std::size_t>(channels_);
+    const double frames = std::ceil(static_cast<double>(clip.samples.size()) * rate_ / clip.sampleRate);
+    std::vector<std::uint8_t> pcm;
+    pcm.reserve(static_cast<std::size_t>(frames) * frameBytes);
+    auto take = [&] {
+        const int ready = SDL_AudioStreamAvailable(stream);
+        if (ready <= 0)
+            return;
+        const std::size_t had = pcm.size();
+        pcm.resize(had + static_cast<std::size_t>(ready));
+        const int got = SDL_AudioStreamGet(stream, pcm.data() + had, ready);
+        pcm.resize(had + static_cast<std::size_t>(std::max(got, 0)));
+    };
+    constexpr std::size_t PIECE = 16384; // samples
+    bool ok = true;
+    for (std::size_t at = 0; ok && at < clip.samples.size(); at += PIECE) {
+        const std::size_t n = std::min(PIECE, clip.samples.size() - at);
+        ok = SDL_AudioStreamPut(stream, clip.samples.data() + at,
+                                static_cast<int>(n * sizeof(std::int16_t))) == 0;
+        take();
+    }
+    ok = ok && SDL_AudioStreamFlush(stream) == 0;
+    take();
+    SDL_FreeAudioStream(stream);
+    if (!ok)
+        return {};
+    pcm.shrink_to_fit(); // a no-op unless the estimate fell short
+    return pcm;
+}
+
+std::size_t MixerAudio::bytesHeld() const {
+    std::size_t bytes = 0;
+    for (const auto& [clip, c] : clips_)
+        bytes += c.pcm.capacity();
+    for (const Converted& c : retired_)
+        bytes += c.pcm.capacity();
+    return bytes;
 }
 
 int MixerAudio::channelOf(Voice voice) const {

@@ -2,6 +2,7 @@
 
 #include "runtime/AudioDevice.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -40,10 +41,14 @@ public:
 
     const std::string& driver() const { return driver_; }
     int sampleRate() const { return rate_; }
+    // The memory the converted clips take.
+    std::size_t bytesHeld() const;
 
 private:
     MixerAudio(std::string driver, int rate, std::uint16_t format, int channels);
     Mix_Chunk* chunk(const AudioClip& clip);
+    // The clip in the device's format; empty when SDL cannot convert it.
+    std::vector<std::uint8_t> convert(const AudioClip& clip) const;
     int channelOf(Voice voice) const;
 
     struct Converted {

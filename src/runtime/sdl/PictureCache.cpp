@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 namespace glint {
 
@@ -52,7 +53,16 @@ PictureCache::PictureCache(SDL_Renderer* renderer, std::string assetsDir, Log& l
       rasters_(std::move(rasterDir)) {}
 
 PictureCache::~PictureCache() {
+    while (!toKeep_.empty())
+        writeKept();
     clear();
+}
+
+void PictureCache::writeKept() {
+    Kept& k = toKeep_.front();
+    rasters_.keep(k.svg, k.raster);
+    SDL_FreeSurface(k.raster);
+    toKeep_.erase(toKeep_.begin());
 }
 
 void PictureCache::clear() {
@@ -66,6 +76,35 @@ int PictureCache::bucket(float pixels) {
     const float step = std::ceil(std::log2(pixels) * 4) / 4;
     const int size = static_cast<int>(std::ceil(std::exp2(step) / 8)) * 8;
     return std::min(size, MAX_SIZE);
+}
+
+void PictureCache::beginFrame() {
+    ++frame_;
+    if (!toKeep_.empty())
+        writeKept(); // made in an earlier frame, now on screen
+    if (frame_ % UNUSED == 0)
+        dropUnused();
+}
+
+void PictureCache::dropUnused() {
+    for (auto& [name, source] : sources_) {
+        auto superseded = [&source](const Sized& s) {
+            return std::any_of(source.sizes.begin(), source.sizes.end(), [&s](const Sized& other) {
+                return other.tint == s.tint && other.lastUse > s.lastUse;
+            });
+        };
+        // The latest of a tint is never dropped, so what superseded an entry is still there after it goes.
+        for (std::size_t i = source.sizes.size(); i-- > 0;)
+            if (frame_ - source.sizes[i].lastUse >= UNUSED && superseded(source.sizes[i]))
+                forget(source, i);
+    }
+}
+
+void PictureCache::forget(Source& source, std::size_t index) {
+    const Picture& p = source.sizes[index].picture;
+    bytes_ -= static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height) * 4;
+    SDL_DestroyTexture(p.texture);
+    source.sizes.erase(source.sizes.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
 PictureCache::Picture PictureCache::find(Source& source, int width, int height, std::uint32_t tint) {
@@ -131,13 +170,29 @@ PictureCache::Picture PictureCache::get(const Texture& texture, float pixelWidth
     }
     if (Picture p = find(source, drawnWidth, drawnHeight, tint); p.texture)
         return p;
-    if (source.streak >= STEADY)
+    if (source.streak >= STEADY) {
+        // Settled at this size: the larger rasters it was drawn from until now go before it is made, so
+        // that a large one is not held twice (a blast's sheet is some 5 MiB at each size).
+        for (std::size_t i = source.sizes.size(); i-- > 0;) {
+            const Sized& s = source.sizes[i];
+            if (s.tint == tint && s.lastUse < frame_ && s.width > naturalWidth + 1 &&
+                s.height > naturalHeight + 1)
+                forget(source, i);
+        }
         return keep(source, drawnWidth, drawnHeight, make(texture, source, drawnWidth, drawnHeight, tint));
+    }
 
     int width = clampSize(naturalWidth);
     int height = clampSize(naturalHeight);
     const bool natural = naturalWidth >= 1 && naturalHeight >= 1;
     if (!natural || pixelWidth > naturalWidth * 1.25f || pixelHeight > naturalHeight * 1.25f) {
+        // Drawn large from the start (a bomb's blast): most likely at that size throughout, so made at it
+        // rather than at a step and then again once it has settled, a second large raster.
+        const bool first = std::none_of(source.sizes.begin(), source.sizes.end(),
+                                        [tint](const Sized& s) { return s.tint == tint; });
+        if (first)
+            return keep(source, drawnWidth, drawnHeight,
+                        make(texture, source, drawnWidth, drawnHeight, tint));
         const float aspect =
             natural ? naturalWidth / naturalHeight : std::max(pixelWidth, 1.0f) / std::max(pixelHeight, 1.0f);
         height = bucket(std::max(pixelHeight, pixelWidth / aspect));
@@ -219,6 +274,25 @@ PictureCache::Picture PictureCache::make(const Texture& texture, Source& source,
     if (!surface)
         return fail(source, "pictures: cannot draw \"" + std::string(src) + "\": " + IMG_GetError());
     // One pixel order for every picture, the window's own, so that software blits take their fast paths.
+    // An SVG's raster comes with red and blue the other way round: swapped in place, since a converted copy
+    // of a large raster would be one more of its size at once (the texture takes another).
+    std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> pixels{nullptr, SDL_FreeSurface};
+    if (surface->format->format == SDL_PIXELFORMAT_ABGR8888) {
+        SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(surface->pixels, surface->w, surface->h, 32,
+                                                               surface->pitch, SDL_PIXELFORMAT_ARGB8888);
+        if (view) {
+            for (int y = 0; y < surface->h; ++y) {
+                auto* row =
+                    reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch);
+                for (int x = 0; x < surface->w; ++x) {
+                    const Uint32 p = row[x];
+                    row[x] = (p & 0xFF00FF00u) | (p >> 16 & 0xFF) | (p & 0xFF) << 16;
+                }
+            }
+            pixels.reset(surface);
+            surface = view;
+        }
+    }
     if (surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
         SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
         SDL_FreeSurface(surface);
@@ -227,7 +301,8 @@ PictureCache::Picture PictureCache::make(const Texture& texture, Source& source,
             return fail(source, "pictures: cannot convert \"" + texture.name + "\": " + SDL_GetError());
     }
     if (keepRaster)
-        rasters_.keep(source.bytes, surface);
+        if (SDL_Surface* copy = SDL_DuplicateSurface(surface))
+            toKeep_.push_back({source.bytes, copy});
     bool opaque = true;
     const Uint32 tr = tint >> 16 & 0xFF;
     const Uint32 tg = tint >> 8 & 0xFF;
@@ -249,7 +324,10 @@ PictureCache::Picture PictureCache::make(const Texture& texture, Source& source,
     if (!picture.texture)
         return fail(source, "pictures: cannot upload \"" + texture.name + "\": " + SDL_GetError());
     SDL_SetTextureBlendMode(picture.texture, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(picture.texture, SDL_ScaleModeLinear);
+    // A single pixel is a flat fill however far it is stretched: nearest is the same picture, and software
+    // blits it in one pass where linear scaling first stretches it into a buffer the size drawn.
+    const bool flat = picture.width == 1 && picture.height == 1;
+    SDL_SetTextureScaleMode(picture.texture, flat ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     return picture;
 }
 
@@ -276,10 +354,7 @@ void PictureCache::evict() {
                 }
         if (!oldestSource)
             return;
-        Sized& s = oldestSource->sizes[oldestIndex];
-        bytes_ -= static_cast<std::size_t>(s.picture.width) * static_cast<std::size_t>(s.picture.height) * 4;
-        SDL_DestroyTexture(s.picture.texture);
-        oldestSource->sizes.erase(oldestSource->sizes.begin() + static_cast<std::ptrdiff_t>(oldestIndex));
+        forget(*oldestSource, oldestIndex);
     }
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Texture;
 
 namespace glint {
@@ -29,9 +30,10 @@ struct Texture;
 // covers at scale 1, so that it is sharp and copied without scaling there. Drawn smaller (a shrinking
 // tween, a filling progress bar) it is scaled down from that raster; drawn more than a quarter larger it
 // gets a raster of its own in steps of about 19 %, so that a growing tween rasterises a handful of sizes
-// rather than one per frame. A picture drawn at one size other than its natural one for STEADY requests
-// in a row (an explosion drawn larger than its sheet's design size) gets a raster of exactly that size.
-// The least recently used rasters are dropped beyond a memory budget.
+// rather than one per frame, or of exactly the size drawn when it is drawn that large from the start. A
+// picture drawn at one size other than its natural one for STEADY requests in a row (an explosion drawn
+// larger than its sheet's design size) gets a raster of exactly that size. Sizes no longer drawn are dropped
+// after a second or so, and the least recently used rasters beyond a memory budget.
 class PictureCache {
 public:
     struct Picture {
@@ -44,7 +46,9 @@ public:
     static constexpr std::uint32_t WHITE = 0xFFFFFF;
 
     // SVG rasters at their natural size that took longer than keepSlowerThan to make are kept in
-    // `rasterDir` for the next run (see RasterFiles); none with it empty.
+    // `rasterDir` for the next run (see RasterFiles); none with it empty. They are written one a frame from
+    // the next frame on, so that writing them does not hold up the frame that needs them (the first one,
+    // at a start), and the rest when the cache goes.
     PictureCache(SDL_Renderer* renderer, std::string assetsDir, Log& log, std::string rasterDir = {});
     PictureCache(const PictureCache&) = delete;
     PictureCache& operator=(const PictureCache&) = delete;
@@ -58,15 +62,19 @@ public:
     Picture get(const Texture& texture, float pixelWidth, float pixelHeight, float naturalWidth,
                 float naturalHeight, std::uint32_t tint = WHITE);
     static constexpr int MAX_TINTS = 8;
-    // Call once per drawn frame: ages entries for the memory budget.
-    void beginFrame() { ++frame_; }
+    // Call once per drawn frame: ages entries. A raster not drawn for UNUSED frames goes (the steps a
+    // tween grew through, an explosion's size once it is over), unless it is the size its picture was
+    // last drawn at in that tint: a picture left standing on screen is not drawn again until something
+    // changes over it.
+    void beginFrame();
+    static constexpr std::uint64_t UNUSED = 60;
     // Forgets every texture (after the renderer lost them).
     void clear();
 
     std::size_t bytes() const { return bytes_; }
     // Pictures made so far, every size counted.
     std::size_t rasterised() const { return rasterised_; }
-    std::size_t budget = 32u << 20;
+    std::size_t budget = 24u << 20;
     double keepSlowerThan = 0.0002; // seconds: reading a raster back takes a small part of that
 
     // The raster height for a picture drawn `pixels` tall, larger than its natural size: steps of about
@@ -105,12 +113,20 @@ private:
     Picture keep(Source& source, int width, int height, Picture picture);
     Picture find(Source& source, int width, int height, std::uint32_t tint);
     void evict();
+    void dropUnused();
+    void forget(Source& source, std::size_t index);
+    void writeKept();
 
     SDL_Renderer* renderer_;
     std::string assetsDir_;
     Log& log_;
     GlyphPainter glyphs_;
     RasterFiles rasters_;
+    struct Kept {
+        std::vector<char> svg;
+        SDL_Surface* raster;
+    };
+    std::vector<Kept> toKeep_; // oldest first
     std::map<std::string, Source, std::less<>> sources_;
     std::size_t bytes_ = 0;
     std::size_t rasterised_ = 0;

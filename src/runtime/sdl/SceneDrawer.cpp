@@ -92,9 +92,10 @@ void SceneDrawer::layout(const Runtime& runtime, const std::vector<PictureRender
         if (m.color.a <= 0 || m.textureScale.x == 0 || m.textureScale.y == 0)
             continue;
         const SceneObject& o = r->object();
-        const Vec3 centre = o.position();
-        const Vec3 rotation = o.rotation();
-        const Vec3 scale = o.lossyScale();
+        const SceneObject::Pose pose = o.pose();
+        const Vec3 centre = pose.position;
+        const Vec3 rotation = pose.rotation;
+        const Vec3 scale = pose.scale;
         const float hw = r->width * scale.x * cosDegrees(rotation.y) * 0.5f;
         const float hh = r->height * scale.y * cosDegrees(rotation.x) * 0.5f;
         if (std::abs(hw) < 1e-6f || std::abs(hh) < 1e-6f)

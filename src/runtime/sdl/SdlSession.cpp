@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -27,6 +28,16 @@ bool waylandReachable() {
 } // namespace
 
 SdlSession::SdlSession() {
+    // SDL's video asks the session bus about the screensaver and input methods. With no session bus
+    // named, libdbus "autolaunches" one: a dbus-launch and a dbus-daemon of the game's own, which outlive
+    // it. An address it cannot use makes it give up quietly instead.
+    if (const char* bus = SDL_getenv("DBUS_SESSION_BUS_ADDRESS"); !bus || !*bus)
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+    // X's input method reads the locale's whole table of compose sequences when the video starts, some
+    // 13 ms of a cold start, for accents the game never takes: what a player types is letters and digits,
+    // which come through without it. Someone who names a table of their own keeps it.
+    if (const char* compose = SDL_getenv("XCOMPOSEFILE"); !compose || !*compose)
+        ::setenv("XCOMPOSEFILE", "/dev/null", 1);
     // A puzzle that is left alone should not keep the screen awake.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     const char* asked = SDL_getenv("SDL_VIDEODRIVER");

@@ -36,9 +36,9 @@ bool WindowLoop::sleepUntil(double wake) {
     for (double left = wake - clock_.now(); left > 0.0005; left = wake - clock_.now()) {
         if (!clock_.waitFor(left))
             return false;
-        // What woke the loop may have brought something due sooner: input, a post, or work that has
-        // finished and whose completion now has a time. A pointer that merely passes over the window does
-        // not.
+        // What woke the loop may have brought something due sooner: input (a pointer passing over the
+        // window too, so that the button under it shows), a post, or work that has finished and whose
+        // completion now has a time.
         wake = std::min(wake, last_ + (window_.needsPaint() ? 1 / frameRate : interval()));
     }
     return true;

@@ -4,6 +4,12 @@
 #include "runtime/Runtime.h"
 
 #include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_syswm.h>
+#if GLINT_HAVE_X11
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -45,6 +51,42 @@ SDL_Rect displaysBounds() {
     return all;
 }
 
+// Whether a window manager will make the window fullscreen when SDL asks it to. SDL asks through the
+// freedesktop window-manager conventions and takes the window for fullscreen at once; with no window
+// manager that follows them (a bare X server, a kiosk) nothing changes the window, and SDL's sizes are
+// then the display's while the window keeps its own.
+bool managerMakesFullscreen(SDL_Window* window) {
+#if GLINT_HAVE_X11
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return true;
+    Display* display = info.info.x11.display;
+    const Atom supported = XInternAtom(display, "_NET_SUPPORTED", True);
+    const Atom fullscreen = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", True);
+    if (supported == None || fullscreen == None)
+        return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long left = 0;
+    unsigned char* data = nullptr;
+    bool found = false;
+    if (XGetWindowProperty(display, DefaultRootWindow(display), supported, 0, 4096, False, XA_ATOM, &type,
+                           &format, &count, &left, &data) == Success &&
+        data && type == XA_ATOM && format == 32) {
+        const auto* atoms = reinterpret_cast<const Atom*>(data);
+        found = std::find(atoms, atoms + count, fullscreen) != atoms + count;
+    }
+    if (data)
+        XFree(data);
+    return found;
+#else
+    (void)window;
+    return true;
+#endif
+}
+
 SceneDrawer::Rect intersect(const SceneDrawer::Rect& a, const SceneDrawer::Rect& b) {
     const int x0 = std::max(a.x, b.x);
     const int y0 = std::max(a.y, b.y);
@@ -69,16 +111,16 @@ WindowPresenter::WindowPresenter(Options options, Log& log)
     // costs more than the drawing itself.
     if (!gpu_)
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (options.fullscreen)
-        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                               height, flags);
+                               height, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_)
         throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
+    setIcon();
     SDL_SetWindowMinimumSize(window_, options.designWidth / 4, options.designHeight / 4);
     const SDL_Rect displays = displaysBounds();
     SDL_SetWindowMaximumSize(window_, displays.w, displays.h);
+    if (options.fullscreen)
+        setFullscreen(true);
 
     int outputW = width;
     int outputH = height;
@@ -112,6 +154,22 @@ WindowPresenter::WindowPresenter(Options options, Log& log)
         screenHeight_ = outputH;
     }
     place(outputW, outputH);
+}
+
+void WindowPresenter::setIcon() {
+    // The icon that packaging installs for the desktop's menus, so that the task bar and Alt+Tab show the
+    // same picture.
+    const std::string path = assetsDir_ + "/" + ICON;
+    SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
+    SDL_Surface* icon = file ? IMG_LoadSizedSVG_RW(file, ICON_SIZE, ICON_SIZE) : nullptr;
+    if (file)
+        SDL_RWclose(file);
+    if (!icon) {
+        log_.warning(std::string("window: no icon: ") + IMG_GetError());
+        return;
+    }
+    SDL_SetWindowIcon(window_, icon);
+    SDL_FreeSurface(icon);
 }
 
 WindowPresenter::~WindowPresenter() {
@@ -149,7 +207,16 @@ bool WindowPresenter::fitDisplays() {
                      " is larger than the displays; it is drawn at most at " + std::to_string(displays.w) +
                      " x " + std::to_string(displays.h));
     oversized_ = true;
-    SDL_SetWindowSize(window_, std::min(w, displays.w), std::min(h, displays.h));
+    w = std::min(w, displays.w);
+    h = std::min(h, displays.h);
+    SDL_SetWindowSize(window_, w, h);
+    // And onto the displays: grown from where it stood, it would keep that corner and hang off their far
+    // edges.
+    int x = 0;
+    int y = 0;
+    SDL_GetWindowPosition(window_, &x, &y);
+    SDL_SetWindowPosition(window_, std::clamp(x, displays.x, displays.x + displays.w - w),
+                          std::clamp(y, displays.y, displays.y + displays.h - h));
     SDL_GetWindowSize(window_, &w, &h);
     return w <= displays.w && h <= displays.h;
 }
@@ -283,6 +350,11 @@ void WindowPresenter::present(Runtime& runtime) {
     onScreen_.swap(next_);
     dirty_ = false;
     ++framesDrawn_;
+    if (outputWidth() != drawnWidth_ || outputHeight() != drawnHeight_) {
+        drawnWidth_ = outputWidth();
+        drawnHeight_ = outputHeight();
+        log_.debug("window: drawn at " + std::to_string(drawnWidth_) + " x " + std::to_string(drawnHeight_));
+    }
 }
 
 void WindowPresenter::expose() {
@@ -329,13 +401,39 @@ void WindowPresenter::setMinimised(bool minimised) {
 }
 
 bool WindowPresenter::fullscreen() const {
-    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+    return coversDisplay_ ||
+           (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
 }
 
 void WindowPresenter::toggleFullscreen() {
-    if (SDL_SetWindowFullscreen(window_, fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
-        log_.warning(std::string("window: cannot switch fullscreen: ") + SDL_GetError());
+    setFullscreen(!fullscreen());
+}
+
+void WindowPresenter::setFullscreen(bool on) {
     dirty_ = true;
+    if (coversDisplay_ && !on) {
+        coversDisplay_ = false;
+        SDL_SetWindowBordered(window_, SDL_TRUE);
+        SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+        SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+        return;
+    }
+    if (on && !managerMakesFullscreen(window_)) {
+        // Where nobody makes the window fullscreen, it is made to cover its display itself, so that its
+        // size, SDL's and the one drawn at stay one.
+        SDL_Rect display{0, 0, 0, 0};
+        if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &display) != 0)
+            return;
+        SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+        SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+        coversDisplay_ = true;
+        SDL_SetWindowBordered(window_, SDL_FALSE);
+        SDL_SetWindowPosition(window_, display.x, display.y);
+        SDL_SetWindowSize(window_, display.w, display.h);
+        return;
+    }
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+        log_.warning(std::string("window: cannot switch fullscreen: ") + SDL_GetError());
 }
 
 std::uint32_t WindowPresenter::windowId() const {

@@ -4,6 +4,8 @@
 #include "runtime/Presenter.h"
 #include "runtime/sdl/SceneDrawer.h"
 
+#include <SDL_rect.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -12,18 +14,20 @@
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Surface;
-struct SDL_Rect;
 
 namespace glint {
 
 class Log;
 
-// The game's window. It opens hidden and shows itself once the first frame is drawn, at the design frame's
-// shape and about 90 % of the display's height, resizable up to the displays' size, at full resolution on
-// HiDPI screens. It never draws larger than the displays: stretched beyond them (where no window manager
-// holds it to its maximum size), it asks itself back to their size and draws nothing until it is. The screen
-// size the game reads is fixed at start-up (the drawable size in pixels; in fullscreen the largest
-// frame-shaped part of it); later resizes and fullscreen letterbox that picture, keeping its aspect, and
+// The game's window, with the game's icon. It opens hidden and shows itself once the first frame is drawn,
+// at the design frame's shape and about 90 % of the display's height, resizable up to the displays' size, at
+// full resolution on HiDPI screens. It never draws larger than the displays: stretched beyond them (where no
+// window manager holds it to its maximum size), it asks itself back to their size and onto them, and draws
+// nothing until it is. Fullscreen is the window manager's; where none runs that would make a window
+// fullscreen (a bare X server, a kiosk), SDL would take the window for fullscreen while it kept its size, so
+// the window covers its display by itself instead. The screen size the game reads is fixed at start-up (the
+// drawable size in pixels; in fullscreen the largest frame-shaped part of it); later resizes and fullscreen
+// letterbox that picture, keeping its aspect, at the size the window really has after each change, and
 // windowToScreen() maps pointer positions back through the letterbox.
 //
 // Drawing happens only when something on screen changed. By default SDL's software renderer draws into
@@ -45,6 +49,10 @@ public:
         int width = 0;             // window size in points; 0 takes it from the display
         int height = 0;
     };
+
+    // The window's icon, under the assets folder, and its size in pixels.
+    static constexpr const char* ICON = "art/icon.svg";
+    static constexpr int ICON_SIZE = 128;
 
     // Throws std::runtime_error when no window or renderer can be made.
     WindowPresenter(Options options, Log& log);
@@ -72,6 +80,7 @@ public:
     void setMinimised(bool minimised);
     bool minimised() const { return minimised_; }
     void toggleFullscreen();
+    void setFullscreen(bool on);
     bool fullscreen() const;
 
     std::uint32_t windowId() const;
@@ -87,6 +96,7 @@ public:
     std::size_t pictureBytes() const;
 
 private:
+    void setIcon();
     bool fitDisplays();
     bool prepare();
     void push(const std::vector<SDL_Rect>& rects);
@@ -117,6 +127,10 @@ private:
     bool hidden_ = false;
     bool oversized_ = false;
     bool minimised_ = false;
+    bool coversDisplay_ = false; // fullscreen of its own, and where it stood before
+    SDL_Rect windowed_{0, 0, 0, 0};
+    int drawnWidth_ = 0; // the output size of the last frame drawn, for the log
+    int drawnHeight_ = 0;
     std::uint64_t framesDrawn_ = 0;
     std::uint64_t framesSkipped_ = 0;
 };

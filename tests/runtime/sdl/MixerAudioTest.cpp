@@ -151,6 +151,22 @@ TEST_F(DiskAudio, AClipGivenNewSamplesInPlacePlaysThem) {
     EXPECT_GT(peak(device), 0.4f) << "16000 / 32768, not the old 1000";
 }
 
+TEST_F(DiskAudio, AConvertedClipHoldsOnlyItsOwnSamples) {
+    // Two seconds at 22050 Hz mono: on the device's two channels and its own rate, a known number of bytes.
+    const AudioClip clip = square(2.0f, 1000);
+    std::unique_ptr<AudioDevice> device = MixerAudio::open(log);
+    auto* mixer = dynamic_cast<MixerAudio*>(device.get());
+    ASSERT_NE(mixer, nullptr);
+    ASSERT_NE(device->play(clip, 0, false), 0u);
+    int rate = 0;
+    Uint16 format = 0;
+    int channels = 0;
+    Mix_QuerySpec(&rate, &format, &channels);
+    const double bytes = 2.0 * rate * channels * (SDL_AUDIO_BITSIZE(format) / 8);
+    EXPECT_GT(static_cast<double>(mixer->bytesHeld()), bytes * 0.95);
+    EXPECT_LT(static_cast<double>(mixer->bytesHeld()), bytes * 1.05) << "no room left over from converting";
+}
+
 // The frames the mixer fills at a time: the audio thread wakes once for each.
 int bufferFrames() {
     static std::atomic<int> bytes;

@@ -2,6 +2,7 @@
 
 #include "runtime/Camera.h"
 #include "runtime/PictureRenderer.h"
+#include "runtime/Random.h"
 #include "runtime/Runtime.h"
 #include "runtime/sdl/PictureCache.h"
 #include "runtime/sdl/SceneDrawer.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 
 using namespace glint;
 
@@ -346,4 +348,106 @@ TEST_F(Offscreen, AFillingBarIsRasterisedOnce) {
     EXPECT_PRED_FORMAT2(near, at(240, 200), BLUE);
 }
 
+TEST_F(Offscreen, AFlatVeilGrowingOverThePageIsMadeOnceAndCoversItToItsEdges) {
+    // Half-transparent blue, one pixel, drawn 200 x 300 px at full size over a red page.
+    auto pixel = std::make_shared<const Bitmap>(Bitmap{1, 1, {0, 0, 255, 128}});
+    const Texture& veil = rt.addTexture({"veil", 48, 80, {}, pixel});
+    picture("red.svg", 0, 0, 6, 8);
+    for (int frame = 0; frame <= PictureCache::STEADY; ++frame)
+        draw(); // the page's pictures settle
+    ASSERT_NE(presenter.pictures(), nullptr);
+    const std::size_t before = presenter.pictures()->rasterised();
+    SceneObject& o = rt.create("veil");
+    o.add<PictureRenderer>(&veil, 4.0f, 6.0f).order = 1;
+    for (int frame = 0; frame <= 60; ++frame) {
+        const float s = 0.1f + 0.9f * static_cast<float>(frame) / 60;
+        o.setLocalScale({s, s, 1});
+        draw();
+    }
+    EXPECT_EQ(presenter.pictures()->rasterised(), before + 1) << "the veil once, whatever its size";
+    const Rgb veiled{127, 0, 128};
+    EXPECT_PRED_FORMAT2(near, at(150, 200), veiled);
+    EXPECT_PRED_FORMAT2(near, at(51, 51), veiled);   // just inside the top-left corner
+    EXPECT_PRED_FORMAT2(near, at(248, 348), veiled); // and the bottom-right one
+    EXPECT_PRED_FORMAT2(near, at(48, 200), RED);
+    EXPECT_PRED_FORMAT2(near, at(150, 352), RED);
+}
+
 } // namespace
+
+// A window repaints only the rectangles that changed, each cleared and drawn clipped: over frames of
+// pictures that move, turn, fade, change layer, appear, hide and go, that must leave exactly the pixels a
+// full redraw of each frame gives.
+TEST_F(Offscreen, RepaintingTheChangesEqualsAFullRedrawFrameAfterFrame) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 300, 400, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(surface, nullptr);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    ASSERT_NE(renderer, nullptr);
+    {
+        SceneDrawer drawer(renderer, files.dir(), rt.log());
+        std::vector<PictureRenderer*> pictures;
+        const char* sources[] = {"red.svg", "blue.svg", "white.svg", "sheet.svg"};
+        for (int i = 0; i < 12; ++i)
+            pictures.push_back(
+                &picture(sources[i % 4], -2.4f + 0.45f * static_cast<float>(i), (i % 3 - 1) * 1.5f));
+        pictures[3]->object().setParent(&pictures[2]->object());
+        Random random(7);
+        std::vector<SceneDrawer::Quad> onScreen = SceneDrawer::layout(rt, rt.drawList());
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+        drawer.draw(onScreen);
+        for (int frame = 0; frame < 60; ++frame) {
+            PictureRenderer& p =
+                *pictures[static_cast<std::size_t>(random.range(0, static_cast<int>(pictures.size())))];
+            SceneObject& o = p.object();
+            switch (random.range(0, 6)) {
+            case 0:
+                o.setLocalPosition(o.localPosition() +
+                                   Vec3{random.rangeFloat(-0.5f, 0.5f), random.rangeFloat(-0.5f, 0.5f), 0});
+                break;
+            case 1:
+                o.setLocalRotation({0, 0, random.rangeFloat(0.0f, 90.0f)});
+                break;
+            case 2:
+                p.material.color.a = random.rangeFloat(0.2f, 1.0f);
+                break;
+            case 3:
+                p.sortingLayer = p.sortingLayer == "Front" ? "Back" : "Front";
+                break;
+            case 4:
+                o.setActive(!o.activeSelf());
+                break;
+            default:
+                pictures.push_back(&picture(sources[frame % 4], random.rangeFloat(-2.0f, 2.0f),
+                                            random.rangeFloat(-3.0f, 3.0f)));
+                if (frame % 2 == 0) {
+                    pictures.front()->object().destroy(); // with what hangs under it
+                    std::erase_if(pictures, [](const PictureRenderer* q) { return q->object().destroyed(); });
+                }
+                break;
+            }
+            rt.step();
+            std::vector<SceneDrawer::Quad> next = SceneDrawer::layout(rt, rt.drawList());
+            for (const SceneDrawer::Rect& r : SceneDrawer::changes(onScreen, next)) {
+                const SDL_Rect clip{r.x, r.y, r.w, r.h};
+                SDL_RenderSetClipRect(renderer, &clip);
+                SDL_RenderFillRect(renderer, &clip);
+                drawer.draw(next, r);
+            }
+            SDL_RenderSetClipRect(renderer, nullptr);
+            SDL_RenderFlush(renderer);
+            onScreen.swap(next);
+            draw();
+            int differ = 0;
+            for (int y = 0; y < 400; ++y)
+                for (int x = 0; x < 300; ++x) {
+                    const auto* row = static_cast<const std::uint8_t*>(surface->pixels) + y * surface->pitch;
+                    const std::uint32_t repainted = reinterpret_cast<const std::uint32_t*>(row)[x] & 0xFFFFFF;
+                    differ += repainted != (presenter.pixel(x, y) & 0xFFFFFF);
+                }
+            ASSERT_EQ(differ, 0) << "pixels that differ from a full redraw after frame " << frame;
+        }
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
+}

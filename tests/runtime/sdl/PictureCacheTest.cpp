@@ -46,6 +46,13 @@ struct Pictures : ::testing::Test {
     }
 
     PictureCache::Picture get(const Texture& t) { return cache.get(t, 8, 8, 8, 8); }
+    static std::vector<std::filesystem::path> filesIn(const std::string& folder) {
+        std::vector<std::filesystem::path> found;
+        std::error_code none; // no folder: none
+        for (const auto& e : std::filesystem::directory_iterator(folder, none))
+            found.push_back(e.path());
+        return found;
+    }
     // The picture drawn over the whole target, as 0xRRGGBB at its centre; 0xFFFFFFFF for no picture.
     std::uint32_t shows(const PictureCache::Picture& p) {
         if (!p.texture)
@@ -117,10 +124,7 @@ TEST_F(Pictures, ASlowRasterIsKeptForTheNextRunAndLoadedThenInsteadOfMadeAgain) 
         EXPECT_EQ(shows(firstRun.get(big, 256, 256, 256, 256)), 0xFF0000u);
         EXPECT_EQ(shows(firstRun.get(big, 600, 600, 256, 256)), 0xFF0000u) << "a step of a growing tween";
     }
-    std::vector<std::filesystem::path> kept;
-    for (const auto& e : std::filesystem::directory_iterator(folder))
-        kept.push_back(e.path());
-    ASSERT_EQ(kept.size(), 1u) << "only the slow one at its natural size";
+    ASSERT_EQ(filesIn(folder).size(), 1u) << "only the slow one at its natural size";
 
     // Paint the kept raster blue: the next run shows what the file holds.
     RasterFiles files(folder);
@@ -133,6 +137,66 @@ TEST_F(Pictures, ASlowRasterIsKeptForTheNextRunAndLoadedThenInsteadOfMadeAgain) 
     SDL_FreeSurface(raster);
     PictureCache nextRun(renderer.get(), this->files.dir(), log, folder);
     EXPECT_EQ(shows(nextRun.get(big, 256, 256, 256, 256)), 0x0000FFu);
+}
+
+TEST_F(Pictures, ASizeNoLongerDrawnGoesAfterItsTimeButThePictureLastDrawnStays) {
+    const Texture red{"red", 100, 100, "red.svg", nullptr, 1};
+    const Texture blue{"blue", 100, 100, "blue.svg", nullptr, 2};
+    const std::size_t natural = 8 * 8 * 4;
+    cache.get(blue, 8, 8, 8, 8);          // drawn once, then left standing on screen
+    cache.get(red, 200, 200, 8, 8);       // a step of a tween, far larger
+    cache.get(red, 8, 8, 8, 8, 0x00FF00); // another tint, drawn once
+    for (std::uint64_t frame = 0; frame < PictureCache::UNUSED; ++frame) {
+        EXPECT_GT(cache.bytes(), 3 * natural) << "kept for a while, frame " << frame;
+        cache.beginFrame();
+        cache.get(red, 8, 8, 8, 8); // at rest at its natural size
+    }
+    for (std::uint64_t frame = 0; frame < PictureCache::UNUSED; ++frame) {
+        cache.beginFrame();
+        cache.get(red, 8, 8, 8, 8);
+    }
+    EXPECT_EQ(cache.bytes(), 3 * natural) << "red at rest, blue still standing, the other tint's last";
+    EXPECT_EQ(shows(cache.get(blue, 8, 8, 8, 8)), 0x0000FFu);
+    const std::size_t made = cache.rasterised();
+    cache.get(red, 8, 8, 8, 8, 0x00FF00);
+    EXPECT_EQ(cache.rasterised(), made) << "not made again";
+}
+
+TEST_F(Pictures, ASlowRasterIsWrittenAfterTheFrameThatNeedsItNotDuringIt) {
+    const std::string folder = files.path("rasters");
+    PictureCache run(renderer.get(), files.dir(), log, folder);
+    run.keepSlowerThan = 0;
+    run.beginFrame();
+    EXPECT_EQ(shows(run.get({"slow", 100, 100, "red.svg", nullptr, 1}, 64, 64, 64, 64)), 0xFF0000u);
+    EXPECT_EQ(shows(run.get({"slower", 100, 100, "blue.svg", nullptr, 2}, 64, 64, 64, 64)), 0x0000FFu);
+    EXPECT_TRUE(filesIn(folder).empty()) << "nothing written in the frame";
+    run.beginFrame();
+    EXPECT_EQ(filesIn(folder).size(), 1u) << "one a frame";
+    run.beginFrame();
+    EXPECT_EQ(filesIn(folder).size(), 2u);
+}
+
+TEST_F(Pictures, APictureSettledAtALargeSizeKeepsNoLargerRasterItWasDrawnFromBefore) {
+    const Texture red{"red", 100, 100, "red.svg", nullptr, 1};
+    cache.get(red, 8, 8, 8, 8); // at its natural size first, then grown
+    for (int frame = 0; frame < PictureCache::STEADY; ++frame) {
+        cache.beginFrame();
+        EXPECT_EQ(shows(cache.get(red, 100, 100, 8, 8)), 0xFF0000u);
+    }
+    EXPECT_EQ(cache.rasterised(), 3u) << "natural, a step's size, then the size it settled at";
+    EXPECT_EQ(cache.bytes(), std::size_t{100} * 100 * 4 + 8 * 8 * 4) << "the step's raster went";
+}
+
+TEST_F(Pictures, APictureDrawnLargeFromTheStartIsMadeOnceAtThatSize) {
+    const Texture red{"red", 100, 100, "red.svg", nullptr, 1};
+    for (int frame = 0; frame <= PictureCache::STEADY; ++frame) {
+        cache.beginFrame();
+        const PictureCache::Picture p = cache.get(red, 100, 100, 8, 8);
+        EXPECT_EQ(p.width, 100);
+    }
+    EXPECT_EQ(cache.rasterised(), 1u);
+    const PictureCache::Picture tinted = cache.get(red, 100, 100, 8, 8, 0x808080);
+    EXPECT_EQ(tinted.width, 100) << "the first in its tint too";
 }
 
 } // namespace
