@@ -18,20 +18,9 @@ using namespace glint::test;
 
 namespace {
 
-struct Session : ::testing::Test {
-    std::string xdotool = onPath("xdotool");
-    std::optional<Xvfb> server;
-
+struct Session : OnPrivateX {
     void SetUp() override {
-        const std::string xvfb = onPath("Xvfb");
-        if (xvfb.empty())
-            GTEST_SKIP() << "no Xvfb binary";
-        ASSERT_FALSE(xdotool.empty()) << "xdotool is needed with Xvfb (scripts/install-deps installs both)";
-        server.emplace(xvfb);
-        ASSERT_FALSE(server->display().empty()) << "Xvfb did not start";
-        ::setenv("DISPLAY", server->display().c_str(), 1);
-        ::unsetenv("WAYLAND_DISPLAY");
-        ::setenv("SDL_VIDEODRIVER", "x11", 1);
+        OnPrivateX::SetUp();
         ::unsetenv("XCOMPOSEFILE");
     }
     void TearDown() override { ::unsetenv("XCOMPOSEFILE"); }

@@ -53,20 +53,11 @@ public:
 };
 
 // A private X server, and SDL sent to it.
-struct OnXvfb : ::testing::Test {
-    std::string xdotool = onPath("xdotool");
-    std::optional<Xvfb> server;
-
+struct OnXvfb : OnPrivateX {
     void SetUp() override {
-        const std::string xvfb = onPath("Xvfb");
-        if (xvfb.empty())
-            GTEST_SKIP() << "no Xvfb binary";
-        ASSERT_FALSE(xdotool.empty()) << "xdotool is needed with Xvfb (scripts/install-deps installs both)";
-        server.emplace(xvfb);
-        ASSERT_FALSE(server->display().empty()) << "Xvfb did not start";
-        ::setenv("DISPLAY", server->display().c_str(), 1);
-        ::unsetenv("WAYLAND_DISPLAY");
-        ::setenv("SDL_VIDEODRIVER", "x11", 1);
+        OnPrivateX::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     }
     void TearDown() override { ::unsetenv("SDL_AUDIODRIVER"); }

@@ -1,10 +1,13 @@
 #pragma once
 
 // A private X server for tests that open real windows, and the small process helpers they use.
+#include <gtest/gtest.h>
+
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <optional>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -88,6 +91,24 @@ public:
 private:
     pid_t pid_ = -1;
     std::string display_;
+};
+
+// A test on a private X server of its own, with SDL's video sent to it; skipped where there is no Xvfb.
+struct OnPrivateX : ::testing::Test {
+    std::string xdotool = onPath("xdotool");
+    std::optional<Xvfb> server;
+
+    void SetUp() override {
+        const std::string xvfb = onPath("Xvfb");
+        if (xvfb.empty())
+            GTEST_SKIP() << "no Xvfb binary";
+        ASSERT_FALSE(xdotool.empty()) << "xdotool is needed with Xvfb (scripts/install-deps installs both)";
+        server.emplace(xvfb);
+        ASSERT_FALSE(server->display().empty()) << "Xvfb did not start";
+        ::setenv("DISPLAY", server->display().c_str(), 1);
+        ::unsetenv("WAYLAND_DISPLAY");
+        ::setenv("SDL_VIDEODRIVER", "x11", 1);
+    }
 };
 
 } // namespace glint::test
