@@ -80,27 +80,23 @@ protected:
 
     // The bottom `rows` rows of the field (all 14 grid rows for 14), as a picture.
     std::vector<std::string> grid(int rows = DY) const {
-        std::vector<std::string> out;
-        const int first = rows > DY ? 0 : DY - rows;
-        const int last = rows > DY ? DY : DY - 1;
-        for (int r = first; r <= last; ++r) {
-            std::string line;
-            for (int c = 0; c < DX; ++c)
-                line += code(at(r, c));
-            out.push_back(line);
-        }
-        return out;
+        return picture(rows, [this](int r, int c) { return code(at(r, c)); });
     }
 
     // The same rows as the board's rules hold them; they agree with the jewels in the grid at every step.
     std::vector<std::string> rules(int rows = DY) const {
+        return picture(rows, [this](int r, int c) { return BoardText::code(page->board()->at(r, c)); });
+    }
+
+    // The bottom `rows` rows (all 14 for 14), a letter a cell as `letter(row, column)` gives it.
+    template <class Letter> static std::vector<std::string> picture(int rows, Letter letter) {
         std::vector<std::string> out;
         const int first = rows > DY ? 0 : DY - rows;
         const int last = rows > DY ? DY : DY - 1;
         for (int r = first; r <= last; ++r) {
             std::string line;
             for (int c = 0; c < DX; ++c)
-                line += BoardText::code(page->board()->at(r, c));
+                line += letter(r, c);
             out.push_back(line);
         }
         return out;
